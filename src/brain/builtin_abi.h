@@ -14,7 +14,10 @@ namespace vexor {
 using BuiltinHandler = int32_t (*)(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                                    int32_t self);
 
-#define VEXOR_BUILTIN(name) \
-  int32_t name(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t self)
+// Declares or defines a handler; every parameter may go unused.
+#define VEXOR_BUILTIN(name)                                                               \
+  int32_t name([[maybe_unused]] int32_t a1, [[maybe_unused]] int32_t a2,                  \
+               [[maybe_unused]] int32_t a3, [[maybe_unused]] int32_t a4,                  \
+               [[maybe_unused]] int32_t a5, [[maybe_unused]] int32_t self)
 
 }  // namespace vexor
