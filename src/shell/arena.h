@@ -36,6 +36,7 @@ inline constexpr size_t kCodeBufferBytes = 522240;
 inline constexpr size_t kCodeBufferPages = 524288;  // whole pages around the code buffer
 inline constexpr size_t kStringPoolBytes = 1048576;
 inline constexpr int kTempSlotCount = 1024;
+inline constexpr size_t kBuiltinStubBytes = 65536;  // brain trampoline plus one stub per built-in
 
 struct Arena {
   ElementRecord elements[kMaxElements];
@@ -66,10 +67,22 @@ struct Arena {
   uint8_t panel_image[kPanelImageBytes];
   uint8_t screen8[kScreen8Bytes];
 
+  // Results of the last brain build that other parts read.
+  int32_t string_pool_used;     // bytes of string_pool taken so far
+  int32_t brain_errors;         // non-zero when a brain failed; cleared by the caller
+  int32_t picking_used;         // a brain calls visual_picked
+  int32_t literal_range_start;  // string_pool addresses of this build's literals
+  int32_t literal_range_end;
+  int32_t code_executable;      // code pages are currently read + execute
+
   // Compiled brains. Writable while brains compile, executable while they run;
   // it owns its pages alone so the switch touches nothing else.
   alignas(4096) uint8_t code_buffer[kCodeBufferPages];
+  // Generated calling stubs of the built-ins and the brain trampoline. They
+  // follow the code buffer and switch with it.
+  uint8_t builtin_stubs[kBuiltinStubBytes];
 };
+static_assert(kBuiltinStubBytes % 4096 == 0);
 static_assert(kCodeBufferBytes <= kCodeBufferPages);
 static_assert(sizeof(Arena) % 4096 == 0);
 

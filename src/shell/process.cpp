@@ -1,20 +1,134 @@
 #include "shell/process.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "fixed/lookup_tables.h"
+#include "platform/fs/fs.h"
+#include "platform/window/null_window.h"
 #include "shell/arena.h"
+#include "shell/dispatcher.h"
+#include "shell/frontend.h"
+#include "shell/run_mode_file.h"
+#include "shell/shell_state.h"
+#include "shell/state_dump.h"
 
 namespace vexor {
 
-int process_main(int, char**) {
+namespace {
+
+// The data kit: beside the executable's folder (build tree and install
+// alike), unless VEXOR_KIT names another.
+std::string kit_folder() {
+  if (const char* env = std::getenv("VEXOR_KIT")) return env;
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "kit";
+  std::string path(exe, static_cast<size_t>(n));
+  std::string folder = path.substr(0, path.rfind('/'));
+  for (const char* candidate : {"/../kit", "/kit", "/../share/vexor/kit"})
+    if (fs::is_directory(folder + candidate)) return folder + candidate;
+  return folder + "/../kit";
+}
+
+int init_working_folder(const std::string& folder) {
+  std::string kit = kit_folder();
+  if (!fs::is_directory(kit)) {
+    std::fprintf(stderr, "vexor: the data kit is missing (looked in %s)\n", kit.c_str());
+    return 1;
+  }
+  if (!fs::copy_tree(kit, folder)) {
+    std::fprintf(stderr, "vexor: cannot lay out %s\n", folder.c_str());
+    return 1;
+  }
+  for (const char* sub : {"brains", "temp"}) fs::make_directories(folder + "/" + sub);
+  return 0;
+}
+
+std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, std::string* error) {
+  if (harness.headless) {
+    platform::InputScript script;
+    if (!harness.input_file.empty()) {
+      auto text = fs::read_text(harness.input_file);
+      if (!text) {
+        *error = "cannot read the input script " + harness.input_file;
+        return nullptr;
+      }
+      std::string why;
+      if (!platform::parse_input_script(*text, &script, &why)) {
+        *error = harness.input_file + ": " + why;
+        return nullptr;
+      }
+    }
+    return platform::create_null_window(std::move(script));
+  }
+  return platform::create_sdl_window(kScreenWidth8, kScreenHeight8, harness.windowed, error);
+}
+
+// Start-up in order, the job, and shutdown in reverse order.
+int run_engine(const Invocation& inv) {
+  ShellState& s = shell();
+  s.numbers = parse_command_line(inv.numbers_text);
+  s.harness = inv.harness;
+  s.clock = std::make_unique<Clock>(inv.harness.headless);
+  s.input.text.clear();
+
   std::string error;
   if (!arena_reserve(&error)) {
     std::fprintf(stderr, "vexor: %s\n", error.c_str());
     return 1;
   }
+
+  s.working_folder = fs::current_folder();
+  s.temp_file = s.working_folder + "temp.tmp";
+  if (fs::exists(s.working_folder + kRunModeFileName)) {
+    s.data_folder = s.working_folder + "data/";
+    s.engine_file_name = "engine.dll";
+  } else {
+    s.data_folder = s.working_folder;
+  }
+  load_lookup_tables(s.data_folder);
+
+  // The network start joins here once sessions exist.
+  s.netmode_present = fs::exists(s.working_folder + "netmode.ini");
+
+  int status = 0;
+  s.window = create_window(inv.harness, &error);
+  if (s.window) {
+    run_dispatcher();
+    if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
+      std::fprintf(stderr, "vexor: cannot write %s\n", inv.harness.dump_state_file.c_str());
+      status = 1;
+    }
+  } else {
+    std::fprintf(stderr, "vexor: %s\n", error.c_str());
+    status = 1;
+  }
+
+  s.window.reset();
   arena_release();
-  return 0;
+  return status;
+}
+
+}  // namespace
+
+int process_main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto inv = parse_invocation(args, &error);
+  if (!inv) {
+    std::fprintf(stderr, "vexor: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (inv->command == Invocation::Command::kInit) return init_working_folder(inv->init_folder);
+  if (inv->job && !write_run_mode_file(fs::current_folder() + kRunModeFileName, *inv->job)) {
+    std::fprintf(stderr, "vexor: cannot write %s\n", kRunModeFileName);
+    return 1;
+  }
+  return run_engine(*inv);
 }
 
 }  // namespace vexor

@@ -1,0 +1,52 @@
+// File paths and files. Paths written with `\` are read with `/`; a path that
+// does not exist as written is resolved without regard to letter case, one
+// component at a time, so projects made on case-insensitive systems load.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexor::fs {
+
+// `\` turned into `/`.
+std::string slashes_forward(std::string_view path);
+
+// The existing path that `path` names, matching letter case loosely where
+// the exact spelling does not exist; the forward-slashed path when nothing
+// matches (so a new file can be created there).
+std::string resolve(std::string_view path);
+
+bool exists(std::string_view path);
+bool is_directory(std::string_view path);
+
+// Whole file, or nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view path);
+std::optional<std::string> read_text(std::string_view path);
+
+// Up to `size` bytes from the start of the file into `out`; the count read
+// (0 when the file is missing).
+size_t read_prefix(std::string_view path, void* out, size_t size);
+
+// Writes through a temporary name in the same folder and renames it into
+// place, so a failure never leaves a half-written file where a good one was.
+bool write_atomic(std::string_view path, const void* data, size_t size);
+inline bool write_atomic(std::string_view path, std::string_view text) {
+  return write_atomic(path, text.data(), text.size());
+}
+
+bool remove_file(std::string_view path);
+bool make_directories(std::string_view path);
+// Copies every file below `from` into `to`, creating folders; false on the first failure.
+bool copy_tree(std::string_view from, std::string_view to);
+
+// The process's current folder with `/` separators and a trailing `/`.
+std::string current_folder();
+
+// Splits text into lines ended by CR LF; a lone LF stays inside its line. A
+// final line without CR LF is kept.
+std::vector<std::string> split_crlf_lines(std::string_view text);
+
+}  // namespace vexor::fs

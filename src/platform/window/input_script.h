@@ -1,0 +1,44 @@
+// Scripted input for headless runs: keys, characters, mouse and joystick
+// events by logic step, and answers to message boxes.
+//
+// One event per line; a line starting with `#` is a comment. Lines begin with the logic step
+// (counted from 0) at which the event is delivered:
+//   STEP key SC [CHAR]        key pressed in that step (held for that step),
+//                             with an optional character: one printable
+//                             character, or #CODE for any byte
+//   STEP down SC / STEP up SC key held from one step until released
+//   STEP text WORDS...        the rest of the line typed character by character
+//   STEP mouse X Y            cursor position
+//   STEP buttons B            mouse button bits (1 left, 2 right, 4 middle)
+//   STEP wheel DELTA          wheel turned (120 per notch)
+//   STEP joy N axis x|y|z|rx|ry|rz V
+//   STEP joy N button I 0|1
+//   STEP joy N hat H V        V in hundredths of a degree, or -1 for centred
+// and, without a step, answers for message boxes in the order they appear:
+//   answer K                  press button K (counted from 1)
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexor::platform {
+
+struct ScriptEvent {
+  enum class Kind { kKey, kDown, kUp, kCharacter, kMouse, kButtons, kWheel, kJoyAxis, kJoyButton, kJoyHat };
+  int64_t step = 0;
+  Kind kind = Kind::kKey;
+  int a = 0, b = 0, c = 0;  // meaning by kind (scan code / character / x, y / joystick, index, value)
+};
+
+struct InputScript {
+  std::vector<ScriptEvent> events;  // sorted by step, stable
+  std::deque<int> box_answers;
+};
+
+// Parses a script; false with "line N: ..." in `error` on the first bad line.
+bool parse_input_script(std::string_view text, InputScript* out, std::string* error);
+
+}  // namespace vexor::platform

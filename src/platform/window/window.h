@@ -1,0 +1,60 @@
+// The window seam: window messages, instantaneous key and mouse state,
+// joysticks and the cursor. Two back ends: SDL2 when a display exists, and a
+// null window fed by an input script for headless runs and tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vexor::platform {
+
+// Keys are named by PC keyboard set-1 scan codes (1 Esc, 28 Enter, 72 Up...).
+inline constexpr int kScanCodeCount = 256;
+
+struct WindowMessage {
+  enum class Kind { kKeyDown, kCharacter, kWheel };
+  Kind kind = Kind::kKeyDown;
+  int scan_code = 0;     // key down and character
+  int character = 0;     // character: the typed byte
+  bool char_follows = false;  // key down: a character message for it is waiting
+  int wheel_delta = 0;   // wheel: signed delta, 120 per notch
+};
+
+struct JoystickState {
+  bool present = false;
+  std::array<int32_t, 3> axes{};       // x, y, z in -1000..1000
+  std::array<int32_t, 3> rotations{};  // rx, ry, rz, raw
+  std::array<uint32_t, 4> hats{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // hundredths of a degree; low 16 bits all ones when centred
+  uint32_t buttons = 0;                // bit i = button i down
+};
+
+struct MouseState {
+  int x = 320, y = 240;
+  int buttons = 0;  // 1 left, 2 right, 4 middle
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Removes every pending message and hands the engine's ones to `sink` in order.
+  virtual void pump(const std::function<void(const WindowMessage&)>& sink) = 0;
+  virtual bool key_down(int scan_code) const = 0;
+  virtual MouseState mouse() const = 0;
+  virtual void set_mouse(int x, int y) = 0;
+  virtual void show_cursor(bool shown) = 0;
+  virtual JoystickState joystick(int number) = 0;  // number 1 or 2
+  // Headless runs: the logic step whose scripted events are now due.
+  virtual void set_step(int64_t) {}
+  // The scripted answer (button number from 1) for the next message box, if any.
+  virtual std::optional<int> next_box_answer() { return std::nullopt; }
+  virtual bool headless() const = 0;
+};
+
+// SDL2 window of the given size; null with a message when no display can be opened.
+std::unique_ptr<Window> create_sdl_window(int width, int height, bool windowed, std::string* error);
+
+}  // namespace vexor::platform

@@ -1,0 +1,126 @@
+#include "shell/dispatcher.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fs/fs.h"
+#include "shell/arena.h"
+#include "shell/input_waits.h"
+#include "shell/job_texts.h"
+#include "shell/message_box.h"
+#include "shell/run_mode_file.h"
+#include "shell/shell_state.h"
+#include "sim/run_driver.h"
+#include "world/preferences.h"
+#include "world/project.h"
+
+namespace vexor {
+
+namespace {
+
+// What the dispatcher writes back once a job is done.
+enum class WriteBack {
+  kNone,
+  kPreferencesAndProject,            // preferences, then the project
+  kElementPreferencesAndProject,     // the range set to the current element first
+};
+
+struct JobContext {
+  RunModeFile file;
+};
+
+void job_run_project(JobContext&) {
+  ShellState& s = shell();
+  std::string wasok = s.working_folder + std::string(kWasOkFile);
+  fs::remove_file(wasok);
+  RunOutcome outcome = run_project();
+  if (auto text = end_message_text(s.exit_code)) message_box(*text, {" OK "});
+  if (outcome.recorded_track_bytes > 0) message_box(track_message_text(outcome.recorded_track_bytes), {" OK "});
+  fs::make_directories(s.working_folder + "temp");
+  fs::write_atomic(wasok, "wasok\r\n");
+}
+
+// Editing tools clamp the current element to the project's last element.
+void clamp_current_element(JobContext&) {
+  ShellState& s = shell();
+  s.current_element = std::min(s.current_element, project().last);
+}
+
+void job_nothing(JobContext&) {}
+
+struct JobRow {
+  RunMode mode;
+  void (*job)(JobContext&);
+  WriteBack write_back;
+};
+
+// Tools that are not part of the engine yet do nothing here; their write-back
+// still runs, so the project round-trips through each editing run mode.
+constexpr JobRow kJobs[] = {
+    {RunMode::kRunProject, job_run_project, WriteBack::kNone},
+    {RunMode::kCollisionMapEditor, job_nothing, WriteBack::kPreferencesAndProject},
+    {RunMode::kVirtualEditor, clamp_current_element, WriteBack::kElementPreferencesAndProject},
+    {RunMode::kParameterEditor, clamp_current_element, WriteBack::kElementPreferencesAndProject},
+    {RunMode::kPackageEditor, job_nothing, WriteBack::kNone},
+    {RunMode::kVisualEditor, job_nothing, WriteBack::kNone},
+    {RunMode::kExplosionGenerator, job_nothing, WriteBack::kNone},
+    {RunMode::kAnimationRenamer, job_nothing, WriteBack::kNone},
+    {RunMode::kBrainEditor, job_nothing, WriteBack::kElementPreferencesAndProject},
+    {RunMode::kDisplayAreaTool, clamp_current_element, WriteBack::kElementPreferencesAndProject},
+    {RunMode::kBackgroundTool, job_nothing, WriteBack::kPreferencesAndProject},
+};
+
+const JobRow* find_job(int mode) {
+  for (const JobRow& row : kJobs)
+    if (static_cast<int>(row.mode) == mode) return &row;
+  return nullptr;
+}
+
+bool loads_project(int mode) { return mode < 6 || mode > 10; }
+
+void prepare_editing_job(const RunModeFile& file) {
+  ShellState& s = shell();
+  s.data_folder = s.working_folder + "data/";
+  s.stand_alone = false;
+  std::memset(arena().globals, 0, sizeof arena().globals);
+  std::memset(arena().collision_map, 0, kCollisionMapBytes);
+  preferences_read();
+  wait_mouse_release();
+  flush_keyboard();
+  if (loads_project(file.run_mode)) project_load(file.project_path);
+  s.current_element = file.element;
+  project().range_first = project().range_last = file.element;
+}
+
+}  // namespace
+
+void run_dispatcher() {
+  ShellState& s = shell();
+  if (s.window) s.window->show_cursor(false);
+  JobContext job{read_run_mode_file(s.working_folder + kRunModeFileName)};
+  drain_input();
+  s.no_scramble = fs::exists(s.working_folder + "noencrypt.txt");
+
+  if (job.file.run_mode != 0) {
+    prepare_editing_job(job.file);
+  } else {
+    s.data_folder = s.working_folder;
+    s.temp_file = s.data_folder + "temp.tmp";
+    s.stand_alone = true;
+    s.randomise = true;
+    // The stand-alone player of packaged games joins the engine later.
+  }
+
+  if (const JobRow* row = find_job(job.file.run_mode)) {
+    row->job(job);
+    if (row->write_back == WriteBack::kElementPreferencesAndProject)
+      project().range_first = project().range_last = s.current_element;
+    if (row->write_back != WriteBack::kNone) {
+      preferences_write();
+      project_save(job.file.project_path);
+    }
+  }
+  if (s.window) s.window->show_cursor(true);
+}
+
+}  // namespace vexor

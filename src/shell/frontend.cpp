@@ -1,0 +1,100 @@
+#include "shell/frontend.h"
+
+#include <charconv>
+
+#include "platform/fs/fs.h"
+
+namespace vexor {
+
+const char* const kUsage =
+    "usage: vexor [OPTIONS] [/n ...]\n"
+    "       vexor run PROJECT.prj [OPTIONS]\n"
+    "       vexor job --mode N [--project P] [--element E] [OPTIONS]\n"
+    "       vexor init DIR\n"
+    "options: --headless --window --steps N --input FILE --dump-state FILE --args \"/n ...\"\n";
+
+namespace {
+
+bool to_int64(const std::string& text, int64_t* out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+// An absolute form of a path given on the command line.
+std::string absolute(const std::string& path) {
+  std::string p = fs::slashes_forward(path);
+  return !p.empty() && p[0] == '/' ? p : fs::current_folder() + p;
+}
+
+}  // namespace
+
+std::optional<Invocation> parse_invocation(const std::vector<std::string>& args, std::string* error) {
+  Invocation inv;
+  size_t i = 0;
+  auto fail = [&](const std::string& why) -> std::optional<Invocation> {
+    *error = why;
+    return std::nullopt;
+  };
+  auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+
+  if (!args.empty() && args[0] == "init") {
+    if (args.size() != 2) return fail("init needs exactly one folder");
+    inv.command = Invocation::Command::kInit;
+    inv.init_folder = args[1];
+    return inv;
+  }
+  if (!args.empty() && args[0] == "run") {
+    if (args.size() < 2) return fail("run needs a project file");
+    inv.command = Invocation::Command::kJob;
+    inv.job = RunModeFile{absolute(args[1]), 1, 0};
+    i = 2;
+  } else if (!args.empty() && args[0] == "job") {
+    inv.command = Invocation::Command::kJob;
+    inv.job = RunModeFile{"", -1, -1};
+    i = 1;
+  }
+
+  std::vector<std::string> rest;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    int64_t n = 0;
+    const std::string* v = nullptr;
+    if (a == "--headless") {
+      inv.harness.headless = true;
+    } else if (a == "--window") {
+      inv.harness.windowed = true;
+    } else if (a == "--steps") {
+      if (!(v = value()) || !to_int64(*v, &n) || n < 1) return fail("--steps needs a positive number");
+      inv.harness.steps = n;
+    } else if (a == "--input") {
+      if (!(v = value())) return fail("--input needs a file");
+      inv.harness.input_file = *v;
+    } else if (a == "--dump-state") {
+      if (!(v = value())) return fail("--dump-state needs a file");
+      inv.harness.dump_state_file = *v;
+    } else if (a == "--args") {
+      if (!(v = value())) return fail("--args needs a text");
+      inv.numbers_text = *v;
+    } else if (inv.job && (a == "--mode" || a == "--project" || a == "--element") && args[0] == "job") {
+      if (!(v = value())) return fail(a + " needs a value");
+      if (a == "--project") {
+        inv.job->project_path = absolute(*v);
+      } else if (!to_int64(*v, &n) || n < INT32_MIN || n > INT32_MAX) {
+        return fail(a + " needs a number");
+      } else if (a == "--mode") {
+        inv.job->run_mode = static_cast<int>(n);
+      } else {
+        inv.job->element = static_cast<int>(n);
+      }
+    } else if (inv.command == Invocation::Command::kEngine && a.rfind("--", 0) != 0) {
+      rest.push_back(a);  // the engine's own command line, `/n` numbers
+    } else {
+      return fail("unknown argument '" + a + "'");
+    }
+  }
+  if (inv.job && inv.job->run_mode < 0) return fail("job needs --mode N");
+  for (size_t k = 0; k < rest.size(); ++k) inv.numbers_text += (k ? " " : "") + rest[k];
+  return inv;
+}
+
+}  // namespace vexor

@@ -1,0 +1,84 @@
+#include "world/preferences.h"
+
+#include "platform/fs/fs.h"
+#include "shell/shell_state.h"
+#include "world/line_fields.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr int kTextLines[] = {18, 19};  // vexor.ini lines holding text, not integers
+
+// Defaults of the remembered paths, below the working folder; line 14 is
+// empty and line 17 a name without a folder.
+constexpr const char* kPathDefaults[kRememberedPathLines] = {
+    "3dshapes/default_.a3d", "bckgrnds/default_.g3d", "brains/default_.brn",   "sprites/default_.pcx",
+    "3dsfiles/default_.3ds", "elements/myele/default_.ele", "sprites/default_.pcx", "frames/default_.pcx",
+    "images/default_.bmp",   "projects/myprj/default.prj", "visuals/default_.v3d", "sounds/default_.wav",
+    "sprites/default_.pcx",  "",                      "counters/default_.pcx", "grndmaps/default_.pcx",
+    "Vexor 5.1",             "images/jeep002_.pcx",   "images/jeep004_.pcx",   "images/jeep005_.pcx",
+    "images/jeep006_.pcx",   "images/jeep001_.pcx",   "images/jeep003_.pcx",
+};
+constexpr int kEmptyPathLine = 14;
+constexpr int kNamePathLine = 17;
+
+std::string engine_file() { return shell().data_folder + "vexor.ini"; }
+std::string paths_file() { return shell().working_folder + "data/curpaths.ini"; }
+
+bool is_text_line(int line) {
+  for (int t : kTextLines)
+    if (t == line) return true;
+  return false;
+}
+
+Preferences make_start_values() {
+  Preferences p;
+  for (int line = 1; line <= kEnginePreferenceLines; ++line) p.engine[line - 1] = is_text_line(line) ? "" : "0";
+  return p;
+}
+
+}  // namespace
+
+Preferences& preferences() {
+  static Preferences p = make_start_values();
+  return p;
+}
+
+int Preferences::engine_int(int line) const { return parse_leading_int(engine[line - 1]); }
+void Preferences::set_engine_int(int line, int value) { engine[line - 1] = std::to_string(value); }
+
+void preferences_read() {
+  Preferences& p = preferences();
+  if (auto text = fs::read_text(engine_file())) {
+    std::vector<std::string> lines = fs::split_crlf_lines(*text);
+    for (size_t i = 0; i < lines.size() && i < p.engine.size(); ++i) p.engine[i] = lines[i];
+  } else {
+    p.engine[0] = "0";    // track-recording view mode
+    p.engine[1] = "512";  // track-recording camera field
+    p.engine[2] = "0";
+  }
+  const std::string& folder = shell().working_folder;
+  if (auto text = fs::read_text(paths_file())) {
+    std::vector<std::string> lines = fs::split_crlf_lines(*text);
+    for (size_t i = 0; i < lines.size() && i < p.paths.size(); ++i) p.paths[i] = fs::slashes_forward(lines[i]);
+  } else {
+    for (int line = 1; line <= kRememberedPathLines; ++line) {
+      const char* def = kPathDefaults[line - 1];
+      p.paths[line - 1] = line == kEmptyPathLine ? "" : line == kNamePathLine ? def : folder + def;
+    }
+  }
+  p.last_track_path = folder + "tracks/default_.i3d";
+}
+
+bool preferences_write() {
+  const Preferences& p = preferences();
+  std::string engine, paths;
+  for (const std::string& line : p.engine) engine += line + "\r\n";
+  for (const std::string& line : p.paths) paths += line + "\r\n";
+  bool ok = fs::write_atomic(engine_file(), engine);
+  fs::make_directories(shell().working_folder + "data");
+  return fs::write_atomic(paths_file(), paths) && ok;
+}
+
+}  // namespace vexor

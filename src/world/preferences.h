@@ -1,0 +1,33 @@
+// Tool preferences kept between starts: `vexor.ini` in the data folder and
+// `data/curpaths.ini` with the paths last chosen in the file browsers. Lines
+// the engine does not use are kept and written back unchanged.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace vexor {
+
+inline constexpr int kEnginePreferenceLines = 20;
+inline constexpr int kRememberedPathLines = 23;
+
+struct Preferences {
+  // vexor.ini, line n at index n - 1.
+  std::array<std::string, kEnginePreferenceLines> engine;
+  // data/curpaths.ini, line n at index n - 1.
+  std::array<std::string, kRememberedPathLines> paths;
+  // Not stored: reset whenever the paths file is read.
+  std::string last_track_path;
+
+  int engine_int(int line) const;  // line from 1
+  void set_engine_int(int line, int value);
+};
+
+Preferences& preferences();
+
+// Reads both files; missing files give their defaults.
+void preferences_read();
+// Writes vexor.ini, then data/curpaths.ini.
+bool preferences_write();
+
+}  // namespace vexor

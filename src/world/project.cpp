@@ -1,0 +1,301 @@
+#include "world/project.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/fs/fs.h"
+#include "shell/arena.h"
+#include "shell/shell_state.h"
+#include "world/line_fields.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr int kBrainField = 4;
+constexpr int kParameterField = 35;
+constexpr int kElementRefKind = 1;
+
+// Settings integers inside the collision map file.
+constexpr size_t kClipDistanceAt = 65036;
+constexpr size_t kHoodTopAt = 65040;
+constexpr size_t kHoodBottomAt = 65044;
+constexpr size_t kHoodTypeAt = 65048;
+constexpr size_t kZeroAt = 65052;
+constexpr size_t kCameraFieldAt = 65056;
+
+int32_t get_le32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+void put_le32(uint8_t* p, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// Field 35 with every element reference at or above `position` moved up by one.
+std::string renumber_parameter_block(const std::string& block, int position) {
+  std::vector<std::string> parts = split(block, '/');
+  if (parts.size() < 4) return block;
+  int count = parse_leading_int(parts[0]);
+  for (int i = 0; i < count && 3 + 3 * static_cast<size_t>(i) < parts.size(); ++i) {
+    size_t kind_at = 1 + 3 * static_cast<size_t>(i);
+    if (parse_leading_int(parts[kind_at]) != kElementRefKind) continue;
+    int index = parse_leading_int(parts[kind_at + 1]);
+    if (index >= position) parts[kind_at + 1] = std::to_string(index + 1);
+  }
+  return join(parts, '/');
+}
+
+// Moves rows and columns p..254 of the collision map up by one and clears row and column p.
+void shift_collision_map(int p) {
+  uint8_t* map = arena().collision_map;
+  constexpr int n = kMaxElements;
+  for (int i = n - 1; i > p; --i) std::memcpy(map + i * n, map + (i - 1) * n, n);
+  std::memset(map + p * n, 0, n);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* row = map + i * n;
+    std::memmove(row + p + 1, row + p, static_cast<size_t>(n - p - 1));
+    row[p] = 0;
+  }
+}
+
+// Working brain files: in the brains folder, or beside the package in stand-alone mode.
+std::string brain_folder() {
+  const ShellState& s = shell();
+  return s.stand_alone ? s.working_folder : s.working_folder + "brains/";
+}
+
+// Gives each element of first..last its working brain file, taking `-`
+// brains from the brain sections of the file just read.
+void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
+  std::string bytes(file.begin(), file.end());  // the terminating zero is bytes.size()
+  size_t scan = bytes.find("@0\r\n");
+  if (scan == std::string::npos) scan = bytes.size();
+  fs::make_directories(brain_folder());
+  ProjectTable& t = project();
+  for (int k = first; k <= last; ++k) {
+    std::string working = next_brain_file_name();
+    std::string& line = t.lines[k];
+    if (line_field(line, kBrainField) == "-") {
+      size_t begin = bytes.find("\r\n", scan);
+      begin = begin == std::string::npos ? bytes.size() : begin + 2;
+      // The section ends before the next `@` that starts a line.
+      size_t end = begin >= 2 ? bytes.find("\r\n@", begin - 2) : std::string::npos;
+      end = end == std::string::npos ? bytes.size() : end + 2;
+      fs::write_atomic(working, bytes.data() + begin, end - begin);
+      scan = end;
+    } else {
+      auto source = fs::read_bytes(line_field(line, kBrainField));
+      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+    }
+    set_line_field(&line, kBrainField, working);
+  }
+}
+
+// Replaces every `.brn` brain path by a working copy of that file.
+void copy_source_brains() {
+  ProjectTable& t = project();
+  for (int i = 0; i <= t.last; ++i) {
+    std::string brain = line_field(t.lines[i], kBrainField);
+    if (brain.size() < 4 || strcasecmp(brain.c_str() + brain.size() - 4, ".brn") != 0) continue;
+    std::string working = next_brain_file_name();
+    auto source = fs::read_bytes(brain);
+    fs::make_directories(brain_folder());
+    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+    set_line_field(&t.lines[i], kBrainField, working);
+  }
+}
+
+}  // namespace
+
+ProjectTable& project() {
+  static ProjectTable table;
+  return table;
+}
+
+std::string line_from_file(std::string_view file_line) {
+  std::string line = fs::slashes_forward(file_line);
+  // `./` stands for the working folder; the `./` inside `../` is left alone.
+  std::string out;
+  const std::string& folder = shell().working_folder;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '.' && i + 1 < line.size() && line[i + 1] == '/' && (i == 0 || line[i - 1] != '.')) {
+      out += folder;
+      ++i;
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
+std::string line_to_file(std::string_view memory_line) {
+  return replace_all(memory_line, shell().working_folder, "./");
+}
+
+std::string next_brain_file_name() {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", ++project().brain_file_counter);
+  return brain_folder() + hex + ".bra";
+}
+
+std::string default_camera_line() {
+  return "Camera|" + shell().working_folder +
+         "cameras/default_.03d|./sounds/null_.wav|-|0|0|0|0|0|0|0.000|0|0.000|0|0|0|0.000|0.000|0.000|0|0|0|"
+         "0.000|0.000|0.000|0|0|0|0|0|1|0|1|0|1/1/2/1020|0|160/120/479/359/0/20&40/7|0/1|4096/2/50/0|14815378";
+}
+
+void element_insert(std::string_view line, int position) {
+  ProjectTable& t = project();
+  if (position < 0 || position >= kMaxProjectLines) return;
+  for (int i = t.last; i >= 0; --i) {
+    std::string block = line_field(t.lines[i], kParameterField);
+    if (!block.empty()) set_line_field(&t.lines[i], kParameterField, renumber_parameter_block(block, position));
+  }
+  int top = t.last < kMaxProjectLines - 1 ? t.last + 1 : kMaxProjectLines - 1;  // a full table drops its last line
+  for (int i = top; i > position; --i) t.lines[i] = std::move(t.lines[i - 1]);
+  t.lines[position] = std::string(line);
+  t.last = top < position ? position : top;
+  shift_collision_map(position);
+  if (position <= t.range_last) ++t.range_last;
+  if (position < t.range_first) ++t.range_first;
+}
+
+std::vector<int32_t> parse_synced_globals(std::string_view text) {
+  std::vector<int32_t> entries;
+  if (text.empty()) return entries;
+  for (const std::string& entry : split(text, ',')) {
+    if (entry.find_first_not_of(' ') == std::string::npos) continue;
+    int global = parse_leading_int(entry);
+    int machine = 0;
+    if (size_t open = entry.find('('); open != std::string::npos) machine = parse_leading_int(entry.substr(open + 1));
+    entries.push_back(static_cast<int32_t>((static_cast<uint32_t>(machine) << 16) | (global & 0x7FF)));
+  }
+  return entries;
+}
+
+std::string format_synced_globals(const std::vector<int32_t>& entries) {
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(entries[i] & 0x7FF);
+    if (int machine = static_cast<int>(static_cast<uint32_t>(entries[i]) >> 16)) out += "(" + std::to_string(machine) + ")";
+  }
+  return out;
+}
+
+std::string elements_read(std::string_view path, int position, bool project_load) {
+  ProjectTable& t = project();
+  auto file = fs::read_bytes(path);
+  if (!file) return {};
+  std::string text(file->begin(), file->end());
+  std::vector<std::string> lines = fs::split_crlf_lines(text);
+  size_t at = 0;
+  std::string header;
+  while (at < lines.size() && !lines[at].empty() && lines[at][0] == ';') header = lines[at++].substr(1);
+  ++at;  // the element count, rewritten on every save
+  int first = position;
+  int next = position;
+  for (; at < lines.size() && line_field_count(lines[at]) >= kElementLineFields; ++at)
+    element_insert(line_from_file(lines[at]), next++);
+  t.range_first = first;
+  t.range_last = next > first ? std::min(next - 1, kMaxProjectLines - 1) : first;
+  if (project_load && at < lines.size()) {
+    const std::string& hood = lines[at];
+    t.hood_path = line_from_file(line_field(hood, 1));
+    t.hood_repetitions = parse_leading_int(line_field(hood, 2));
+    if (t.hood_repetitions == 0) t.hood_repetitions = 1;
+    t.synced_globals = parse_synced_globals(line_field(hood, 3));
+  }
+  if (next > first) attach_brains(*file, first, std::min(next - 1, kMaxProjectLines - 1));
+  return header;
+}
+
+bool elements_write(std::string_view path, std::string_view header_text, int first, int last, bool project_save) {
+  const ProjectTable& t = project();
+  std::string out = ";" + std::string(header_text) + "\r\n";
+  out += std::to_string(last >= first ? last - first + 1 : 0) + "\r\n";
+  for (int i = first; i <= last; ++i) {
+    std::string line = t.lines[i];
+    set_line_field(&line, kBrainField, "-");
+    out += line_to_file(line) + "\r\n";
+  }
+  if (project_save)
+    out += line_to_file(t.hood_path) + "|" + std::to_string(t.hood_repetitions) + "|" +
+           format_synced_globals(t.synced_globals) + "\r\n";
+  for (int i = first; i <= last; ++i) {
+    out += "@" + std::to_string(i - first) + "\r\n";
+    std::string brain = line_field(t.lines[i], kBrainField);
+    if (auto text = fs::read_text(brain))
+      for (const std::string& line : fs::split_crlf_lines(*text)) out += line + "\r\n";
+  }
+  return fs::write_atomic(path, out);
+}
+
+std::string collision_map_path(std::string_view project_path) {
+  std::string p(project_path);
+  if (p.size() >= 3) p.replace(p.size() - 3, 3, "col");
+  return p;
+}
+
+bool collision_map_read(std::string_view path) {
+  auto file = fs::read_bytes(path);
+  if (!file) return false;
+  uint8_t* map = arena().collision_map;
+  std::memcpy(map, file->data(), std::min(file->size(), kCollisionMapBytes));
+  SceneSettings& s = project().scene;
+  s.clip_distance = get_le32(map + kClipDistanceAt);
+  s.hood_top_row = get_le32(map + kHoodTopAt);
+  s.hood_bottom_row = get_le32(map + kHoodBottomAt);
+  if (s.hood_bottom_row <= s.hood_top_row) s.hood_bottom_row = 479;
+  s.hood_type = get_le32(map + kHoodTypeAt);
+  s.camera_field = get_le32(map + kCameraFieldAt);
+  return true;
+}
+
+bool collision_map_write(std::string_view path) {
+  const ProjectTable& t = project();
+  std::vector<uint8_t> out(arena().collision_map, arena().collision_map + kCollisionMapBytes);
+  for (int i = t.last + 1; i < kMaxElements; ++i)
+    for (int j = t.last + 1; j < kMaxElements; ++j) out[static_cast<size_t>(i) * kMaxElements + j] = 0;
+  const SceneSettings& s = t.scene;
+  put_le32(&out[kClipDistanceAt], s.clip_distance);
+  put_le32(&out[kHoodTopAt], s.hood_top_row);
+  put_le32(&out[kHoodBottomAt], s.hood_bottom_row);
+  put_le32(&out[kHoodTypeAt], s.hood_type);
+  put_le32(&out[kZeroAt], 0);
+  put_le32(&out[kCameraFieldAt], s.camera_field);
+  return fs::write_atomic(path, out.data(), out.size());
+}
+
+void project_load(std::string_view path) {
+  ProjectTable& t = project();
+  if (fs::exists(path) && !fs::is_directory(path)) {
+    for (auto& line : t.lines) line.clear();
+    t.last = -1;
+    t.range_first = t.range_last = 0;
+    t.header_text = elements_read(path, 0, true);
+    t.scene.fog_start = 10240;
+    t.scene.fog_end = 15360;
+    t.scene.fog_colour = 0xFF000000u;
+    collision_map_read(collision_map_path(path));
+  } else {
+    std::memset(arena().collision_map, 0, kCollisionMapBytes);
+    for (auto& line : t.lines) line.clear();
+    t.last = -1;
+    t.range_first = t.range_last = 0;
+    element_insert(default_camera_line(), 0);
+    t.range_last = 0;
+  }
+  copy_source_brains();
+}
+
+bool project_save(std::string_view path) {
+  const ProjectTable& t = project();
+  bool ok = elements_write(path, t.header_text, 0, t.last, true);
+  return collision_map_write(collision_map_path(path)) && ok;
+}
+
+}  // namespace vexor
