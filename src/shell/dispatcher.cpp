@@ -1,6 +1,7 @@
 #include "shell/dispatcher.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/fs/fs.h"
@@ -34,6 +35,10 @@ void job_run_project(JobContext&) {
   std::string wasok = s.working_folder + std::string(kWasOkFile);
   fs::remove_file(wasok);
   RunOutcome outcome = run_project();
+  if (s.harness.headless)
+    std::printf("vexor: ran %lld logic steps of %d elements, %s, exit code %d\n",
+                static_cast<long long>(outcome.steps), project().last + 1,
+                outcome.ended_by_escape ? "ended by Esc" : "ended by a brain", s.exit_code);
   if (auto text = end_message_text(s.exit_code)) message_box(*text, {" OK "});
   if (outcome.recorded_track_bytes > 0) message_box(track_message_text(outcome.recorded_track_bytes), {" OK "});
   fs::make_directories(s.working_folder + "temp");

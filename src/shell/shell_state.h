@@ -41,6 +41,7 @@ struct ShellState {
 
   int current_element = -1;
   int32_t exit_code = -1;
+  int64_t logic_steps = 0;  // steps run by the last project run
 
   InputState input;
   std::unique_ptr<platform::Window> window;

@@ -49,7 +49,9 @@ void append_ints(std::string* out, const int32_t* values, int count) {
 std::string state_dump_json() {
   const ShellState& s = shell();
   const ProjectTable& p = project();
-  std::string out = "{\n  \"exit_code\": " + std::to_string(s.exit_code) + ",\n  \"wasok\": ";
+  std::string out = "{\n  \"element_table\": " + std::to_string(arena_value(&arena().elements[0])) +
+                    ",\n  \"logic_steps\": " + std::to_string(s.logic_steps) +
+                    ",\n  \"exit_code\": " + std::to_string(s.exit_code) + ",\n  \"wasok\": ";
   if (auto wasok = fs::read_text(s.working_folder + std::string(kWasOkFile)))
     append_json_string(&out, *wasok);
   else

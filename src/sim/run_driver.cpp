@@ -16,6 +16,7 @@ RunOutcome run_project() {
   RunOutcome outcome;
   std::memset(arena().globals, 0, sizeof arena().globals);
   s.exit_code = -1;
+  s.logic_steps = 0;
 
   constexpr int64_t period = kTicksPerSecond / kLogicStepsPerSecond;
   int64_t deadline = s.clock->now() + period;
@@ -23,7 +24,7 @@ RunOutcome run_project() {
     if (s.window) s.window->set_step(outcome.steps);
     pump_messages();
     int scan = s.input.read_key();
-    ++outcome.steps;
+    s.logic_steps = ++outcome.steps;
     bool escape = scan == kEscapeScanCode ||
                   (s.harness.steps >= 0 && outcome.steps >= s.harness.steps);
     if (s.exit_code != -1) break;

@@ -76,8 +76,9 @@ bool preferences_write() {
   std::string engine, paths;
   for (const std::string& line : p.engine) engine += line + "\r\n";
   for (const std::string& line : p.paths) paths += line + "\r\n";
-  bool ok = fs::write_atomic(engine_file(), engine);
+  fs::make_directories(shell().data_folder);
   fs::make_directories(shell().working_folder + "data");
+  bool ok = fs::write_atomic(engine_file(), engine);
   return fs::write_atomic(paths_file(), paths) && ok;
 }
 

@@ -147,10 +147,16 @@ std::string default_camera_line() {
          "0.000|0.000|0.000|0|0|0|0|0|1|0|1|0|1/1/2/1020|0|160/120/479/359/0/20&40/7|0/1|4096/2/50/0|14815378";
 }
 
-void element_insert(std::string_view line, int position) {
+namespace {
+
+// Inserts as element_insert does; lines keep..keep_last (the lines a reader
+// has just placed, whose references already count in the new numbering) are
+// not renumbered.
+void insert_line(std::string_view line, int position, int keep_first, int keep_last) {
   ProjectTable& t = project();
   if (position < 0 || position >= kMaxProjectLines) return;
   for (int i = t.last; i >= 0; --i) {
+    if (i >= keep_first && i <= keep_last) continue;
     std::string block = line_field(t.lines[i], kParameterField);
     if (!block.empty()) set_line_field(&t.lines[i], kParameterField, renumber_parameter_block(block, position));
   }
@@ -162,6 +168,10 @@ void element_insert(std::string_view line, int position) {
   if (position <= t.range_last) ++t.range_last;
   if (position < t.range_first) ++t.range_first;
 }
+
+}  // namespace
+
+void element_insert(std::string_view line, int position) { insert_line(line, position, 0, -1); }
 
 std::vector<int32_t> parse_synced_globals(std::string_view text) {
   std::vector<int32_t> entries;
@@ -198,8 +208,8 @@ std::string elements_read(std::string_view path, int position, bool project_load
   ++at;  // the element count, rewritten on every save
   int first = position;
   int next = position;
-  for (; at < lines.size() && line_field_count(lines[at]) >= kElementLineFields; ++at)
-    element_insert(line_from_file(lines[at]), next++);
+  for (; at < lines.size() && line_field_count(lines[at]) >= kElementLineFields; ++at, ++next)
+    insert_line(line_from_file(lines[at]), next, first, next - 1);
   t.range_first = first;
   t.range_last = next > first ? std::min(next - 1, kMaxProjectLines - 1) : first;
   if (project_load && at < lines.size()) {

@@ -1,0 +1,50 @@
+// vexor_kitgen KIT_DIR: writes every file of the engine's data kit below
+// KIT_DIR, laid out as a working folder.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "kitgen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const kitgen::KitFile kKitFiles[] = {
+    {"data/sinus.bin", kitgen::make_sine_table8},
+    {"data/sinusbig.bin", kitgen::make_sine_table32},
+    {"data/atan.bin", kitgen::make_atan_table},
+    {"data/random.bin", kitgen::make_random_table},
+};
+
+// Written beside the target and renamed into place, so an interrupted build
+// never leaves a half-written file that looks up to date.
+bool write_file(const fs::path& path, const kitgen::Bytes& bytes) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  fs::path temp = path;
+  temp += ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (ok) fs::rename(temp, path, ec);
+  return ok && !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vexor_kitgen KIT_DIR\n");
+    return 2;
+  }
+  fs::path kit = argv[1];
+  for (const kitgen::KitFile& file : kKitFiles) {
+    if (!write_file(kit / file.path, file.make())) {
+      std::fprintf(stderr, "vexor_kitgen: cannot write %s\n", (kit / file.path).c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
