@@ -1,5 +1,7 @@
 #include "shell/shell_state.h"
 
+#include "fixed/random.h"
+
 namespace vexor {
 
 ShellState& shell() {
@@ -9,6 +11,7 @@ ShellState& shell() {
 
 void pump_messages() {
   ShellState& s = shell();
+  poll_counter_advance();  // random draws depend on how often input was polled
   if (!s.window) return;
   s.window->pump([&](const platform::WindowMessage& m) { s.input.on_message(m); });
 }
