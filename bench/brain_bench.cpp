@@ -1,0 +1,94 @@
+// Brain compile speed: one typical brain, a whole project build, and the cost
+// of running a compiled brain once.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "brain/brain_build.h"
+#include "brain/brain_compiler.h"
+#include "brain/code_memory.h"
+#include "shell/arena.h"
+
+namespace vexor {
+namespace {
+
+// About a hundred lines of the usual mix: header, arithmetic, calls,
+// conditions, a loop and a subroutine.
+std::string typical_brain(int variant) {
+  std::string t = "var speed = 5\r\nvar count\r\nusermet height = 1.5 ; how high\r\nvar turn\r\n";
+  t += "if count = 0\r\nspeed = " + std::to_string(variant) + "\r\nendif\r\n";
+  for (int i = 0; i < 12; ++i) {
+    t += "speed = speed*2/3+[count-1]*-4 ; update " + std::to_string(i) + "\r\n";
+    t += "if speed > 100mt and count < 10 or turn >= 90dg\r\n";
+    t += "  position_y_set(element, position_y(element)+height)\r\n";
+    t += "  turn = limit(turn+1rm, -180dg, 180dg)\r\n";
+    t += "else\r\n";
+    t += "  velocity_x_set(element#1, factor_512(speed, sin_512(turn)))\r\n";
+    t += "endif\r\n";
+  }
+  t += "count = 0\r\nloop:\r\ncount = count+1\r\nif count < 4\r\ngoto loop\r\nendif\r\n";
+  t += "gosub tidy\r\nreturn\r\ntidy:\r\nprint(\"score\", 10, 20, score(element))\r\nreturn\r\n";
+  return t;
+}
+
+void BM_CompileTypicalBrain(benchmark::State& state) {
+  std::string text = typical_brain(1);
+  std::vector<int32_t> stubs;
+  code_memory_make_writable();
+  generate_builtin_stubs(engine_builtin_table(), &stubs);
+  BrainCompiler bc;
+  compiler_start_build(bc, engine_builtin_table(), stubs);
+  int32_t pool_mark = arena().string_pool_used;
+  for (auto _ : state) {
+    bc.code.pos = 0;
+    arena().string_pool_used = pool_mark;
+    if (!compile_brain_text(bc, text)) state.SkipWithError(bc.compile_error.c_str());
+    benchmark::DoNotOptimize(bc.code.pos);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["code_bytes"] = static_cast<double>(bc.code.pos);
+  code_memory_make_executable();
+}
+BENCHMARK(BM_CompileTypicalBrain);
+
+void BM_BuildProject(benchmark::State& state) {
+  const int elements = static_cast<int>(state.range(0));
+  std::vector<std::string> texts;
+  std::vector<BrainBuildElement> list;
+  for (int i = 0; i < elements; ++i) {
+    texts.push_back(typical_brain(i));
+    list.push_back({"e" + std::to_string(i), std::to_string(i)});
+  }
+  BrainBuildOptions options;
+  options.read = [&texts](const std::string& path, std::string* bytes) {
+    *bytes = texts[std::stoul(path)];
+    return true;
+  };
+  int32_t pool_mark = arena().string_pool_used;
+  for (auto _ : state) {
+    arena().string_pool_used = pool_mark;
+    BrainBuildResult r = build_all_brains(list, options);
+    if (!r.message_boxes.empty()) state.SkipWithError(r.message_boxes[0].c_str());
+    benchmark::DoNotOptimize(r.code_bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * elements);
+}
+BENCHMARK(BM_BuildProject)->Arg(16)->Arg(64);
+
+void BM_RunCompiledBrain(benchmark::State& state) {
+  std::string text = "var x\r\nvar y\r\nx=x+1\r\nif x>1000\r\nx=0\r\nendif\r\ny=[x*3-7]/[x or 1]+x xor 255";
+  std::vector<BrainBuildElement> list = {{"run", "r"}};
+  BrainBuildOptions options;
+  options.read = [&text](const std::string&, std::string* bytes) {
+    *bytes = text;
+    return true;
+  };
+  build_all_brains(list, options);
+  ElementRecord& e = arena().elements[0];
+  for (auto _ : state) benchmark::DoNotOptimize(brain_call(e.brain_entry, &e));
+}
+BENCHMARK(BM_RunCompiledBrain);
+
+}  // namespace
+}  // namespace vexor

@@ -1,0 +1,90 @@
+#include "brain/brain_build.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "brain/brain_messages.h"
+#include "brain/code_memory.h"
+#include "shell/arena.h"
+
+namespace vexor {
+
+uint32_t brain_checksum(std::string_view bytes) {
+  if (bytes.size() < 4) return static_cast<uint32_t>(bytes.size());
+  uint32_t sum = 0;
+  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    sum += static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 24;
+  }
+  return sum;
+}
+
+BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, const BrainBuildOptions& options) {
+  BrainBuildResult result;
+  Arena& a = arena();
+  size_t count = std::min(elements.size(), static_cast<size_t>(kMaxElements));
+  int32_t* checksums = a.object_identity;  // the loaders' shared checksum table
+  int32_t* share = a.element_identity;
+
+  // Each brain file is read once: for its checksum and for compiling.
+  std::vector<std::optional<std::string>> texts(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string bytes;
+    bool found = options.read ? options.read(elements[i].brain_path, &bytes)
+                              : read_plain_file(elements[i].brain_path, &bytes);
+    if (found) texts[i] = std::move(bytes);
+    checksums[i] = static_cast<int32_t>(found ? brain_checksum(*texts[i]) : 0);
+    share[i] = static_cast<int32_t>(i);
+    for (size_t j = 0; j < i; ++j) {
+      if (checksums[j] == checksums[i]) {
+        share[i] = static_cast<int32_t>(j);
+        break;
+      }
+    }
+  }
+
+  a.picking_used = 0;
+  a.literal_range_start = arena_value(a.string_pool + a.string_pool_used);
+  std::vector<int32_t> stubs;
+  if (code_memory_make_writable() && generate_builtin_stubs(options.table, &stubs)) {
+    result.ready = true;
+    BrainCompiler bc;
+    bc.editor_mode = options.editor_mode;
+    bc.folder_path = options.folder_path;
+    bc.warn = options.warn;
+    compiler_start_build(bc, options.table, stubs);
+    for (size_t i = 0; i < count; ++i) {
+      ElementRecord& e = a.elements[i];
+      if (share[i] != static_cast<int32_t>(i)) {
+        e.brain_entry = a.elements[share[i]].brain_entry;
+        continue;
+      }
+      e.brain_entry = arena_value(bc.code.base + bc.code.pos);
+      const std::optional<std::string>& text = texts[i];
+      BrainFileReader cached = [&text](const std::string&, std::string* out) {
+        if (!text) return false;
+        *out = *text;
+        return true;
+      };
+      if (compile_brain_file(bc, elements[i].brain_path, cached)) continue;
+      // A failed brain returns at once; the next brain overwrites the rest.
+      a.brain_errors = 1;
+      result.message_boxes.push_back(brain_text::brain_error_box(elements[i].name, bc.compile_error));
+      bc.code.pos = bc.brain_start;
+      bc.code.overflow = false;
+      bc.code.base[bc.code.pos++] = x64::kOpRet;
+    }
+    a.picking_used = bc.picking_used ? 1 : 0;
+    result.code_bytes = bc.code.pos;
+  }
+  a.literal_range_end = arena_value(a.string_pool + a.string_pool_used);
+
+  for (int k = 0; k < kMaxObjects; ++k) a.object_identity[k] = k;
+  for (int k = 0; k < kMaxElements; ++k) a.element_identity[k] = k;
+  if (!code_memory_make_executable()) result.ready = false;
+  return result;
+}
+
+}  // namespace vexor

@@ -1,0 +1,105 @@
+// The brain compiler: turns one brain's text into x86-64 code appended to the
+// code buffer. All of its state lives in one BrainCompiler that the build
+// driver (or a test) owns and passes to every step; nothing is kept in
+// file-level statics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brain/keyword_list.h"
+#include "brain/x64_emit.h"
+
+namespace vexor {
+
+inline constexpr int kLabelCapacity = 102;       // labels per brain
+inline constexpr int kLabelNameBytes = 16;       // names are blank-padded to this
+inline constexpr int kControlStackCapacity = 1024;
+inline constexpr uint32_t kControlFileMarker = 0xF1CAAC1F;
+inline constexpr int kPlaceholderBytes = 16;     // a goto / gosub before resolution
+
+// Special characters of normalised statement text.
+inline constexpr char kUnaryMinusChar = static_cast<char>(209);
+inline constexpr char kLessEqualChar = static_cast<char>(163);
+inline constexpr char kOrChar = static_cast<char>(245);
+inline constexpr char kXorChar = static_cast<char>(248);
+inline constexpr char kGreaterEqualChar = '$';
+inline constexpr char kNotEqualChar = '!';
+inline constexpr char kAndChar = '&';
+inline constexpr char kElementBackChar = '\\';  // element#-n is written element\n
+
+// Reads a whole file; false when it does not exist. The stand-alone player
+// passes one that undoes the package scrambling.
+using BrainFileReader = std::function<bool(const std::string& path, std::string* bytes)>;
+bool read_plain_file(const std::string& path, std::string* bytes);
+
+struct LabelTable {
+  struct Label {
+    char name[kLabelNameBytes];
+    uint32_t position;  // offset in the code buffer
+  };
+  int count = 0;
+  Label labels[kLabelCapacity];
+};
+
+struct ControlStack {
+  int depth = 0;
+  uint32_t entries[kControlStackCapacity];
+};
+
+// A goto or gosub waiting for its label.
+struct JumpPlaceholder {
+  uint32_t position;
+  bool is_call;
+  std::string line_context;
+};
+
+struct BrainCompiler {
+  // Set up for the whole build.
+  KeywordList keywords;
+  bool editor_mode = false;
+  std::string folder_path;  // project root for ".\" texts, '\' separated, ending in '\'
+  BrainWarning warn;
+  x64::CodeCursor code;     // into the arena's code buffer
+
+  // Per brain.
+  uint32_t brain_start = 0;
+  std::string compile_error;
+  bool failed = false;
+  int line_number = 0;
+  std::string line_context;
+  std::string source_line;  // the line before masking: string literals come from it
+  size_t quote_cursor = 0;  // next literal of source_line not yet taken
+  int temp_count = 0;
+  LabelTable labels;
+  ControlStack control;
+  std::vector<JumpPlaceholder> placeholders;
+
+  // Results for the build.
+  bool picking_used = false;
+};
+
+// Prepares a build: the keyword rows of `table` (with the arena addresses of
+// their stubs) and the code position at the start of the code buffer.
+void compiler_start_build(BrainCompiler& bc, std::span<const BuiltinRow> table,
+                          std::span<const int32_t> stubs);
+
+// Compiles one brain at the current code position. True on success, else
+// `compile_error` holds the message (with its line context). Code memory must
+// be writable.
+bool compile_brain_text(BrainCompiler& bc, std::string_view text);
+bool compile_brain_file(BrainCompiler& bc, const std::string& path, const BrainFileReader& read);
+
+// Part of a path after the last '/', '\' or ':'.
+std::string_view brain_file_name(std::string_view path);
+
+// The brain's code starts here (an arena address usable as `brain_entry`).
+inline int32_t brain_start_address(const BrainCompiler& bc) {
+  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(bc.code.base + bc.brain_start));
+}
+
+}  // namespace vexor

@@ -1,0 +1,35 @@
+#include "brain/builtin_table.h"
+
+#include "fixed/math_builtins.h"
+
+namespace vexor {
+
+VEXOR_BUILTIN(builtin_unbuilt) { return 0; }
+
+namespace {
+
+constexpr BuiltinRow kEngineTable[] = {
+#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler},
+#include "brain/builtin_table.def"
+#undef VEXOR_BUILTIN_ROW
+};
+static_assert(std::size(kEngineTable) == kBuiltinCount);
+
+}  // namespace
+
+std::span<const BuiltinRow> engine_builtin_table() { return kEngineTable; }
+
+std::string builtin_row_text(const BuiltinRow& row) {
+  std::string text;
+  text += static_cast<char>('0' + row.r);
+  text += '|';
+  text += row.name;
+  text += '|';
+  text += static_cast<char>('0' + row.args);
+  text += '|';
+  text += static_cast<char>('0' + row.f);
+  text += '|';
+  return text;
+}
+
+}  // namespace vexor

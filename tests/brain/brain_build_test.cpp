@@ -1,0 +1,167 @@
+// The build pass over a project's elements: code sharing, failed brains,
+// the tables and flags it leaves behind, and code memory protection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "brain/brain_build.h"
+#include "brain/code_memory.h"
+#include "brain_rig.h"
+
+namespace vexor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BrainBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vexor_brain_build_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
+  fs::path dir_;
+};
+
+// Permissions ("r-xp", "rw-p", ...) of the mapping that holds `address`.
+std::string page_permissions(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  while (std::getline(maps, line)) {
+    uintptr_t start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) == 3 && a >= start && a < end) return perms;
+  }
+  return "";
+}
+
+TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
+  const std::string counting = "var x\r\nx=x+1";
+  std::vector<BrainBuildElement> elements = {
+      {"Alpha", write("00000001.bra", counting)},
+      {"Beta", write("00000002.bra", counting)},
+      {"Gamma", write("00000003.bra", "var x\r\nx=nothere(1)")},
+      {"Delta", write("00000004.bra", "var y\r\nvar n\r\ny=factor_512(1024, 1024)\r\nn=str_len(\"hello\")")},
+      {"Eps", (dir_ / "missing.bra").string()},
+      {"Zeta", (dir_ / "also_missing.bra").string()},
+  };
+  for (int i = 0; i < 6; ++i) fresh_element(i);
+  arena().brain_errors = 0;
+  int32_t pool_before = arena_value(arena().string_pool + arena().string_pool_used);
+
+  BrainBuildResult result = build_all_brains(elements, {});
+  ASSERT_TRUE(result.ready);
+
+  ElementRecord* e = arena().elements;
+  EXPECT_EQ(e[1].brain_entry, e[0].brain_entry) << "identical files share code";
+  EXPECT_EQ(e[5].brain_entry, e[4].brain_entry) << "missing files share the first one's entry";
+  ASSERT_EQ(result.message_boxes.size(), 2u);
+  EXPECT_EQ(result.message_boxes[0], "'Gamma' brain ERROR!|x=nothere(1) (2)|Unknown function/instruction 'nothere'!");
+  EXPECT_EQ(result.message_boxes[1], "'Eps' brain ERROR!|Brain not found (missing.bra)!");
+  EXPECT_EQ(arena().brain_errors, 1);
+
+  // A failed brain is one return; the next brain starts right after it.
+  EXPECT_EQ(*arena_pointer<uint8_t>(e[2].brain_entry), 0xC3);
+  EXPECT_EQ(e[3].brain_entry, e[2].brain_entry + 1);
+  EXPECT_EQ(*arena_pointer<uint8_t>(e[4].brain_entry), 0xC3);
+
+  // Shared code, separate variables.
+  local(e[0], 0) = 10;
+  local(e[1], 0) = 20;
+  brain_call(e[0].brain_entry, &e[0]);
+  brain_call(e[1].brain_entry, &e[1]);
+  brain_call(e[1].brain_entry, &e[1]);
+  EXPECT_EQ(local(e[0], 0), 11);
+  EXPECT_EQ(local(e[1], 0), 22);
+  local(e[2], 0) = 5;
+  brain_call(e[2].brain_entry, &e[2]);
+  EXPECT_EQ(local(e[2], 0), 5);
+
+  // Engine table: the numeric primitives are live.
+  brain_call(e[3].brain_entry, &e[3]);
+  EXPECT_EQ(local(e[3], 0), 2048);
+
+  // This pass's literals lie in the recorded range.
+  EXPECT_EQ(arena().literal_range_start, pool_before);
+  EXPECT_EQ(arena().literal_range_end, pool_before + 6);
+  EXPECT_STREQ(arena_pointer<const char>(arena().literal_range_start), "hello");
+
+  for (int k = 0; k < kMaxObjects; ++k) ASSERT_EQ(arena().object_identity[k], k);
+  for (int k = 0; k < kMaxElements; ++k) ASSERT_EQ(arena().element_identity[k], k);
+}
+
+TEST_F(BrainBuildTest, CodeMemoryIsNeverWritableAndExecutable) {
+  std::vector<BrainBuildElement> elements = {{"Only", write("only.bra", "var x\r\nx=3")}};
+  fresh_element(0);
+  ASSERT_TRUE(build_all_brains(elements, {}).ready);
+  EXPECT_EQ(page_permissions(arena().code_buffer), "r-xp");
+  EXPECT_EQ(page_permissions(arena().builtin_stubs), "r-xp");
+  EXPECT_EQ(page_permissions(arena().temp_slots), "rw-p");
+
+  ASSERT_TRUE(code_memory_make_writable());
+  EXPECT_EQ(page_permissions(arena().code_buffer), "rw-p");
+  EXPECT_EQ(page_permissions(arena().builtin_stubs), "rw-p");
+
+  // Running switches back before the call.
+  ElementRecord& e = arena().elements[0];
+  brain_call(e.brain_entry, &e);
+  EXPECT_EQ(page_permissions(arena().code_buffer), "r-xp");
+  EXPECT_EQ(local(e, 0), 3);
+}
+
+TEST_F(BrainBuildTest, PickingFlagFollowsVisualPicked) {
+  for (int i = 0; i < 2; ++i) fresh_element(i);
+  std::vector<BrainBuildElement> without = {{"A", write("a.bra", "var x\r\nx=1")}};
+  build_all_brains(without, {});
+  EXPECT_EQ(arena().picking_used, 0);
+  std::vector<BrainBuildElement> with = {{"A", write("a.bra", "var x\r\nx=1")},
+                                         {"B", write("b.bra", "if visual_picked(element)\r\nendif")}};
+  build_all_brains(with, {});
+  EXPECT_EQ(arena().picking_used, 1);
+}
+
+TEST_F(BrainBuildTest, ReaderAndFolderPathComeFromTheCaller) {
+  fresh_element(0);
+  BrainBuildOptions options;
+  options.folder_path = "D:\\proj\\";
+  options.table = test_builtin_table();
+  options.read = [](const std::string& path, std::string* bytes) {
+    if (path != "virtual.bra") return false;
+    *bytes = "var x\r\nx=twice(\".\\a.txt\")";
+    return true;
+  };
+  std::vector<BrainBuildElement> elements = {{"V", "virtual.bra"}};
+  BrainBuildResult result = build_all_brains(elements, options);
+  ASSERT_TRUE(result.message_boxes.empty());
+  ElementRecord& e = arena().elements[0];
+  brain_call(e.brain_entry, &e);
+  EXPECT_STREQ(arena_pointer<const char>(local(e, 0) / 2), "D:\\proj\\a.txt");
+}
+
+TEST(BrainChecksumTest, SumsWordsAndCountsShortFiles) {
+  struct Case {
+    std::string bytes;
+    uint32_t expected;
+  } cases[] = {
+      {"", 0},
+      {"a", 1},
+      {"abc", 3},
+      {std::string("\x01\x00\x00\x00\x02\x00\x00\x00", 8), 3},
+      {std::string("\xff\xff\xff\xff\x02\x00\x00\x00\x07", 9), 1},
+      {"abcd", 0x64636261u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(brain_checksum(c.bytes), c.expected) << c.bytes.size();
+}
+
+}  // namespace
+}  // namespace vexor::test
