@@ -64,7 +64,7 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     } else if (a == "--window") {
       inv.harness.windowed = true;
     } else if (a == "--steps") {
-      if (!(v = value()) || !to_int64(*v, &n) || n < 1) return fail("--steps needs a positive number");
+      if (!(v = value()) || !to_int64(*v, &n) || n < 0) return fail("--steps needs a number of steps, 0 or more");
       inv.harness.steps = n;
     } else if (a == "--input") {
       if (!(v = value())) return fail("--input needs a file");

@@ -21,14 +21,17 @@ RunOutcome run_project() {
   constexpr int64_t period = kTicksPerSecond / kLogicStepsPerSecond;
   int64_t deadline = s.clock->now() + period;
   for (;;) {
+    // The harness's step limit ends the run as if Esc were read.
+    if (s.harness.steps >= 0 && outcome.steps >= s.harness.steps) {
+      outcome.ended_by_escape = true;
+      break;
+    }
     if (s.window) s.window->set_step(outcome.steps);
     pump_messages();
     int scan = s.input.read_key();
     s.logic_steps = ++outcome.steps;
-    bool escape = scan == kEscapeScanCode ||
-                  (s.harness.steps >= 0 && outcome.steps >= s.harness.steps);
     if (s.exit_code != -1) break;
-    if (escape) {
+    if (scan == kEscapeScanCode) {
       outcome.ended_by_escape = true;
       break;
     }

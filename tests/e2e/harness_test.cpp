@@ -39,6 +39,7 @@ TEST(Harness, RunEndsOnScriptedEscapeOrStepLimitAndDumpsState) {
       {{"--input", "esc.txt"}, 5},
       {{"--steps", "12"}, 12},
       {{"--steps", "30", "--input", "esc.txt"}, 5},
+      {{"--steps", "0", "--input", "esc.txt"}, 0},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"run", "none.prj", "--headless", "--dump-state", "dump.json"};
@@ -57,7 +58,7 @@ TEST(Harness, BadCommandLinesAndScriptsAreRefused) {
   dir.write("bad.txt", "3 jump 5\n");
   EXPECT_EQ(test::run_vexor(dir.path(), {"run"}), 2);
   EXPECT_EQ(test::run_vexor(dir.path(), {"job", "--headless"}), 2);
-  EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--steps", "0"}), 2);
+  EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--steps", "-1"}), 2);
   EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--headless", "--input", "bad.txt"}), 1);
   EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--headless", "--input", "missing.txt"}), 1);
 }
