@@ -1,0 +1,68 @@
+#include "world/collision_pairs.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "fixed/isqrt.h"
+#include "shell/arena.h"
+#include "world/references.h"
+
+namespace vexor {
+namespace {
+
+CollisionPairList g_pairs;
+
+constexpr int32_t kCodeResults[12] = {218, 188, 128, 62, 32, 27, 17, 12, 7, 42, 112, 183};
+constexpr int64_t kSquareLimit = 0x3FFFFFFF;
+
+}  // namespace
+
+CollisionPairList& collision_pairs() { return g_pairs; }
+
+int32_t collision_code_result(uint8_t code) { return kCodeResults[code <= 11 ? code : 0]; }
+
+int collision_pairs_build(int last) {
+  CollisionPairList& list = g_pairs;
+  list.count = 0;
+  list.truncated = false;
+  last = std::min(last, kMaxElements - 1);
+  const uint8_t* map = arena().collision_map;
+  for (int r = 0; r < last; ++r) {
+    for (int c = r + 1; c <= last; ++c) {
+      uint8_t code = map[r * 256 + c];
+      if (code == 0) continue;
+      if (list.count == kMaxCollisionPairs) {
+        list.truncated = true;
+        continue;
+      }
+      list.entries[list.count++] = {element_ref(c), element_ref(r), collision_code_result(code), 0};
+    }
+  }
+  list.entries[list.count] = {kPairListEnd, 0, 0, 0};
+  return list.count;
+}
+
+void element_radii(ElementRecord& e) {
+  const int32_t* a = e.area;
+  if (e.radius <= 0) {
+    int64_t sum = int64_t{a[0]} + a[1] + a[2] - a[3] - a[4] - a[5];
+    e.radius = static_cast<int32_t>(std::min<int64_t>(std::llabs(sum / 6), INT32_MAX));
+  }
+  const int64_t xs[2] = {a[0], a[3]};
+  const int64_t zs[2] = {a[2], a[5]};
+  bool too_far = false;
+  int32_t widest = 0;
+  for (int64_t x : xs) {
+    for (int64_t z : zs) {
+      if (x * x > kSquareLimit || z * z > kSquareLimit) {
+        too_far = true;
+        continue;
+      }
+      widest = std::max(widest, isqrt(static_cast<uint32_t>(x * x + z * z)));
+    }
+  }
+  e.radius_max = too_far ? e.radius : widest;
+  e.collision_bits = 0;
+}
+
+}  // namespace vexor

@@ -1,0 +1,45 @@
+// The collision pair list built from the collision channel map, and the
+// radii every element gets when its objects are initialised.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "world/element_record.h"
+
+namespace vexor {
+
+inline constexpr int kMaxCollisionPairs = 4045;
+inline constexpr int32_t kPairListEnd = -1;
+
+struct CollisionPair {
+  int32_t column_element;  // element reference of the map column
+  int32_t row_element;     // element reference of the map row
+  int32_t result;          // panel palette colour of the pair's collision code
+  int32_t frame_result;    // result of the current frame
+};
+
+// Room for every pair and the end entry (first word -1).
+struct CollisionPairList {
+  std::array<CollisionPair, kMaxCollisionPairs + 1> entries{};
+  int count = 0;
+  bool truncated = false;  // the map enabled more pairs than the list holds
+};
+
+CollisionPairList& collision_pairs();
+
+// The result value of a collision code: its colour's panel palette index.
+// Codes above 11 count as 0.
+int32_t collision_code_result(uint8_t code);
+
+// Rebuilds the list from the arena's channel map for elements 0..last: row r
+// below column c, rows outer, in that order. Pairs beyond the list's room are
+// dropped (and `truncated` set). Returns the number of pairs.
+int collision_pairs_build(int last);
+
+// A radius of 0 or below becomes the mean half-extent of the area box; the
+// box radius becomes the largest horizontal corner distance (the radius when
+// a squared coordinate exceeds 0x3FFFFFFF); collision bits are cleared.
+void element_radii(ElementRecord& e);
+
+}  // namespace vexor
