@@ -1,5 +1,6 @@
-// Brain compile speed: one typical brain, a whole project build, and the cost
-// of running a compiled brain once.
+// Brain compile speed: one typical brain, one large generated brain (source
+// lines per second), a whole project build, and the cost of running a
+// compiled brain once.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,6 +33,13 @@ std::string typical_brain(int variant) {
   return t;
 }
 
+// Lines of a brain text (CR LF separated; the last needs no terminator).
+int64_t source_lines(const std::string& text) {
+  int64_t lines = 1;
+  for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
+  return lines;
+}
+
 void BM_CompileTypicalBrain(benchmark::State& state) {
   std::string text = typical_brain(1);
   std::vector<int32_t> stubs;
@@ -48,9 +56,61 @@ void BM_CompileTypicalBrain(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["code_bytes"] = static_cast<double>(bc.code.pos);
+  state.counters["lines_per_second"] = benchmark::Counter(
+      static_cast<double>(source_lines(text)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   code_memory_make_executable();
 }
 BENCHMARK(BM_CompileTypicalBrain);
+
+// A brain of `blocks` repetitions of a 40-line block: arithmetic, nested
+// conditions, calls with expression arguments, comments and one label with
+// its jumps per block (labels are limited per brain, so blocks <= 100).
+std::string large_brain(int blocks) {
+  std::string t = "var a\r\nvar b = 3\r\nusermet h = 1.5 ; height\r\nvar c\r\nvar turn\r\n";
+  for (int i = 0; i < blocks; ++i) {
+    std::string n = std::to_string(i);
+    t += "l" + n + ":\r\n";
+    t += "; block " + n + "\r\n";
+    for (int k = 0; k < 8; ++k) {
+      t += "a = a*3/[b+1]-c+" + std::to_string(k) + " ; arithmetic\r\n";
+      t += "if a > 100mt and b < 10 or c >= 90dg\r\n";
+      t += "  c = limit(c+1rm, -180dg, 180dg)\r\n";
+      t += "else\r\n";
+      t += "  b = factor_512(b, sin_512(turn+" + std::to_string(k) + "dg))\r\n";
+      t += "endif\r\n";
+      t += "turn = turn xor 255\r\n";
+    }
+    t += "gosub l" + n + "\r\n";
+    t += "if a = 0\r\ngoto l" + n + "\r\nendif\r\n";
+  }
+  return t;
+}
+
+void BM_CompileLargeBrain(benchmark::State& state) {
+  std::string text = large_brain(static_cast<int>(state.range(0)));
+  std::vector<int32_t> stubs;
+  code_memory_make_writable();
+  generate_builtin_stubs(engine_builtin_table(), &stubs);
+  BrainCompiler bc;
+  compiler_start_build(bc, engine_builtin_table(), stubs);
+  int32_t pool_mark = arena().string_pool_used;
+  for (auto _ : state) {
+    bc.code.pos = 0;
+    arena().string_pool_used = pool_mark;
+    if (!compile_brain_text(bc, text)) {
+      state.SkipWithError(bc.compile_error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(bc.code.pos);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["source_lines"] = static_cast<double>(source_lines(text));
+  state.counters["code_bytes"] = static_cast<double>(bc.code.pos);
+  state.counters["lines_per_second"] = benchmark::Counter(
+      static_cast<double>(source_lines(text)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  code_memory_make_executable();
+}
+BENCHMARK(BM_CompileLargeBrain)->Arg(100);
 
 void BM_BuildProject(benchmark::State& state) {
   const int elements = static_cast<int>(state.range(0));

@@ -50,7 +50,7 @@ TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
   std::vector<BrainBuildElement> elements = {
       {"Alpha", write("00000001.bra", counting)},
       {"Beta", write("00000002.bra", counting)},
-      {"Gamma", write("00000003.bra", "var x\r\nx=nothere(1)")},
+      {"Gamma", write("00000003.bra", "var x\r\nx=x+100\r\nx=nothere(1)")},
       {"Delta", write("00000004.bra", "var y\r\nvar n\r\ny=factor_512(1024, 1024)\r\nn=str_len(\"hello\")")},
       {"Eps", (dir_ / "missing.bra").string()},
       {"Zeta", (dir_ / "also_missing.bra").string()},
@@ -66,11 +66,12 @@ TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
   EXPECT_EQ(e[1].brain_entry, e[0].brain_entry) << "identical files share code";
   EXPECT_EQ(e[5].brain_entry, e[4].brain_entry) << "missing files share the first one's entry";
   ASSERT_EQ(result.message_boxes.size(), 2u);
-  EXPECT_EQ(result.message_boxes[0], "'Gamma' brain ERROR!|x=nothere(1) (2)|Unknown function/instruction 'nothere'!");
+  EXPECT_EQ(result.message_boxes[0], "'Gamma' brain ERROR!|x=nothere(1) (3)|Unknown function/instruction 'nothere'!");
   EXPECT_EQ(result.message_boxes[1], "'Eps' brain ERROR!|Brain not found (missing.bra)!");
   EXPECT_EQ(arena().brain_errors, 1);
 
-  // A failed brain is one return; the next brain starts right after it.
+  // A failed brain is one return, even over the code of its good lines; the
+  // next brain starts right after it.
   EXPECT_EQ(*arena_pointer<uint8_t>(e[2].brain_entry), 0xC3);
   EXPECT_EQ(e[3].brain_entry, e[2].brain_entry + 1);
   EXPECT_EQ(*arena_pointer<uint8_t>(e[4].brain_entry), 0xC3);

@@ -12,6 +12,7 @@ struct ErrorCase {
   const char* what;
   std::vector<std::string> lines;
   std::string expected;
+  bool engine_table = false;  // compile against the engine's own built-ins
 };
 
 std::string repeat_operation(int operations) {
@@ -53,6 +54,12 @@ const std::vector<ErrorCase>& error_cases() {
       {"round brackets for grouping", {"var x", "var a", "var b", "x=(a+b)*2"},
        "x=(a+b)*2 (4)|Square brackets '[' exected but round brackets '(' found instead!"},
       {"too few arguments", {"sub2(1)"}, "sub2(1) (1)|'sub2' requires 2 parameter(s)!"},
+      {"random with one argument", {"var x", "x=Random(1)"}, "x=random(1) (2)|'random' requires 2 parameter(s)!", true},
+      {"label of 17 characters after gosub", {"gosub abcdefghijklmnopq"},
+       "gosub abcdefghijklmnopq (1)|Labels can't be longer than 16 characters"},
+      {"else written with a blank before any if", {"var x", "el se"}, "If...endif nesting error!"},
+      {"end if written with a blank before any if", {"end if"}, "If...endif nesting error!"},
+      {"empty value of an unknown name", {"var x", "y="}, "y= (2)|Unknown symbol 'y'!"},
       {"arguments to a function of none", {"seven(1)"}, "seven(1) (1)|'seven' requires 0 parameter(s)!"},
       {"unknown argument", {"var x", "x = rec5(\"Hi\", 1, 2, 3, ZZ)"},
        "x = rec5(\"..\", 1, 2, 3, zz) (2)|Unknown parameter 'zz'!"},
@@ -82,7 +89,7 @@ const std::vector<ErrorCase>& error_cases() {
 TEST(BrainErrorsTest, MessagesAreExact) {
   for (const ErrorCase& ec : error_cases()) {
     SCOPED_TRACE(ec.what);
-    BrainRig rig;
+    BrainRig rig(ec.engine_table ? engine_builtin_table() : test_builtin_table());
     EXPECT_FALSE(rig.compile(ec.lines));
     EXPECT_EQ(rig.error(), ec.expected);
   }
@@ -92,15 +99,19 @@ TEST(BrainErrorsTest, LimitsAreAcceptedUpToTheirEdge) {
   struct Edge {
     const char* what;
     std::vector<std::string> lines;
+    bool engine_table = false;
   } edges[] = {
       {"127 variables", declarations(127)},
       {"102 labels", labels(102)},
       {"label of 16 characters", {"abcdefghijklmnop:", "goto abcdefghijklmnop"}},
       {"1024 intermediate values", {"var x", repeat_operation(1024)}},
+      {"built-in name in mixed case", {"var x", "x=Abs(-5)"}, true},
+      {"built-in of no arguments", {"var x", "x=first_element()"}, true},
+      {"random with two arguments", {"var x", "x=random(1,6)"}, true},
   };
   for (const Edge& e : edges) {
     SCOPED_TRACE(e.what);
-    BrainRig rig;
+    BrainRig rig(e.engine_table ? engine_builtin_table() : test_builtin_table());
     EXPECT_TRUE(rig.compile(e.lines)) << rig.error();
   }
 }

@@ -264,7 +264,18 @@ const RunCase kRunCases[] = {
     {"gosub and return", {"x=0", "gosub add", "gosub add", "x=x*10", "return", "add:", "x=x+1", "return"}, 0, 0, 0, 20},
     {"return ends the run", {"x=1", "return", "x=2"}, 0, 0, 0, 1},
     {"label names keep inner blanks", {"x=0", "goto my spot", "x=5", "my spot:", "x=x+1"}, 0, 0, 0, 1},
+    {"else written with a blank", {"if a>0", "x=1", "el se", "x=2", "endif"}, -1, 0, 0, 2},
+    {"control words in any case", {"IF a>0", "X=1", "ELSE", "x=2", "EndIf"}, 5, 0, 0, 1},
+    {"labels in any case", {"x=0", "Again:", "x=x+1", "if x<3", "GOTO again", "endif"}, 0, 0, 0, 3},
+    {"minus after minus is unary", {"x=a--b"}, 5, 3, 0, 8},
+    {"minus after plus is unary", {"x=a+-b"}, 5, 3, 0, 2},
+    {"negated left operand of a subtraction", {"x=-a-b"}, 5, 3, 0, -8},
+    {"negated immediate on the left", {"x=-5*a"}, 3, 0, 0, -15},
+    {"negated immediate on the right", {"x=a*-5"}, 3, 0, 0, -15},
+    {"negated call argument", {"x=twice(-a)"}, 4, 0, 0, -8},
+    {"negated group inside a product", {"x=a*-[b+c]"}, 2, 3, 4, -14},
     {"comment after a statement", {"x=5 ; x=6"}, 0, 0, 0, 5},
+    {"lone LF leaves the rest inside the comment", {"x=5 ; note\nx=6"}, 0, 0, 0, 5},
     {"semicolon inside quotes still starts a comment", {"x=7 ; \"a;b\""}, 0, 0, 0, 7},
 };
 
@@ -350,11 +361,62 @@ TEST(BrainExpressionTest, InnerCallTakesTheFirstLiteralOfTheLine) {
   EXPECT_STREQ(arena_pointer<const char>(r.args[4] / 2), "outer");
 }
 
-TEST(BrainExpressionTest, PlainCopyUsesNoTemporary) {
-  BrainRig rig;
-  ASSERT_TRUE(rig.compile({"var x", "var y", "x=y"}));
-  // One load, one store, the final return: no cell traffic.
-  EXPECT_EQ(rig.compiler().code.pos - rig.compiler().brain_start, 6u + 6u + 1u);
+TEST(BrainExpressionTest, StatementsWithoutOperationUseNoTemporary) {
+  // Bytes of one variable load or store, and of the final return.
+  constexpr uint32_t kAccess = 6, kReturn = 1;
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    uint32_t bytes;
+  } cases[] = {
+      {"plain copy is one load and one store", {"var x", "var y", "x=y"}, kAccess + kAccess + kReturn},
+      {"empty value is one discarded load", {"var x", "x="}, kAccess + kReturn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BrainRig rig;
+    ASSERT_TRUE(rig.compile(c.lines)) << rig.error();
+    EXPECT_EQ(rig.compiler().code.pos - rig.compiler().brain_start, c.bytes);
+  }
+}
+
+// --- the three worked statements of the code generator -------------------------
+
+// position_y_set(e, y) stores y into variable 1 of the element addressed by e,
+// so the run can be checked without the world.
+VEXOR_BUILTIN(record_y_set) {
+  local(*arena_pointer<ElementRecord>(a1), 1) = a2;
+  return 0;
+}
+constexpr BuiltinRow kWorkedTable[] = {{"position_y_set", 2, 0, 1, record_y_set}};
+
+TEST(BrainExpressionTest, WorkedStatementsRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;  // after "var speed", "var y"
+    int32_t speed;
+    int32_t expected_speed;
+    int32_t expected_y;
+  } cases[] = {
+      {"double plus one", {"speed = speed*2+1"}, 20, 41, 0},
+      {"double plus one of a negative", {"speed = speed*2+1"}, -3, -5, 0},
+      {"double plus one wraps", {"speed = speed*2+1"}, INT_MAX, -1, 0},
+      {"above 100 takes the if branch", {"if speed > 100", "speed = 1", "else", "speed = 2", "endif"}, 101, 1, 0},
+      {"exactly 100 takes the else branch", {"if speed > 100", "speed = 1", "else", "speed = 2", "endif"}, 100, 2, 0},
+      {"two metres to the running element", {"position_y_set(element,2mt)"}, 0, 0, 1024000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"var speed", "var y"};
+    lines.insert(lines.end(), c.body.begin(), c.body.end());
+    BrainRig rig(kWorkedTable);
+    ASSERT_TRUE(rig.compile(lines)) << rig.error();
+    ElementRecord& e = fresh_element(11);
+    local(e, 0) = c.speed;
+    rig.run(e);
+    EXPECT_EQ(local(e, 0), c.expected_speed);
+    EXPECT_EQ(local(e, 1), c.expected_y);
+  }
 }
 
 }  // namespace
