@@ -1,25 +1,120 @@
 #include "sim/run_driver.h"
 
 #include <cstring>
+#include <vector>
 
+#include "brain/brain_build.h"
 #include "shell/arena.h"
+#include "shell/input_waits.h"
+#include "shell/message_box.h"
 #include "shell/shell_state.h"
+#include "sim/element_update.h"
+#include "sim/run_state.h"
+#include "world/globals_file.h"
+#include "world/element_types.h"
+#include "world/line_fields.h"
+#include "world/preferences.h"
+#include "world/project.h"
+#include "world/project_loader.h"
+#include "world/references.h"
 
 namespace vexor {
 
 namespace {
+
 constexpr int kEscapeScanCode = 1;
+constexpr int kWarmUpSteps = 4;
+constexpr int kDisplayOptionLine = 15;  // vexor.ini: forced to 1 while a project runs
+constexpr int kFrameRedrawAtStart = 2;
+
+// What a run changes and puts back when it ends.
+struct SavedAroundRun {
+  int32_t fog_start, fog_end;
+  uint32_t fog_colour;
+  std::string display_option;
+  std::vector<uint8_t> collision_map;
+};
+
+// Compiles every element's brain and shows a box for each one that failed.
+void build_brains() {
+  const ProjectTable& t = project();
+  std::vector<BrainBuildElement> elements;
+  for (int i = 0; i <= t.last; ++i) elements.push_back({line_field(t.lines[i], 1), line_field(t.lines[i], 4)});
+  BrainBuildOptions options;
+  std::string folder = shell().working_folder;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  options.folder_path = folder;
+  arena().brain_errors = 0;
+  BrainBuildResult result = build_all_brains(elements, options);
+  for (const std::string& text : result.message_boxes) message_box(text, {" OK "});
 }
+
+void start_run(SavedAroundRun* saved) {
+  ShellState& s = shell();
+  RunState& run = run_state();
+  flush_keyboard();
+  wait_mouse_release();
+
+  run.running = true;
+  SceneSettings& scene = project().scene;
+  saved->fog_start = scene.fog_start;
+  saved->fog_end = scene.fog_end;
+  saved->fog_colour = scene.fog_colour;
+  saved->display_option = preferences().engine[kDisplayOptionLine - 1];
+  preferences().set_engine_int(kDisplayOptionLine, 1);
+
+  std::memset(arena().globals, 0, sizeof arena().globals);
+  const GlobalsRange& range = globals_range();
+  globals_file_read(s.working_folder + "temp/globvars.dat", range.first, range.last);
+
+  s.exit_code = -1;
+  s.randomise = true;
+
+  load_project_objects();
+  build_brains();
+
+  saved->collision_map.assign(arena().collision_map, arena().collision_map + kCollisionMapBytes);
+
+  for (int i = 0; i < kWarmUpSteps; ++i) element_update();
+  run.first_render = true;
+  render_step();
+
+  Arena& a = arena();
+  for (int i = 0; i <= project().last; ++i) {
+    ElementRecord& e = a.elements[i];
+    if ((e.flags & flag::kOn) && current_kind(e) == kind::kFrame) e.area[0] = kFrameRedrawAtStart;
+  }
+  run.next_deadline = s.clock->now() + run.frame_period;
+}
+
+void end_run(const SavedAroundRun& saved) {
+  ShellState& s = shell();
+  std::memcpy(arena().collision_map, saved.collision_map.data(), kCollisionMapBytes);
+  s.randomise = false;
+  SceneSettings& scene = project().scene;
+  scene.fog_start = saved.fog_start;
+  scene.fog_end = saved.fog_end;
+  scene.fog_colour = saved.fog_colour;
+  preferences().engine[kDisplayOptionLine - 1] = saved.display_option;
+  run_state().running = false;
+  wait_mouse_release();
+  flush_keyboard();
+}
+
+}  // namespace
 
 RunOutcome run_project() {
   ShellState& s = shell();
+  RunState& run = run_state();
   RunOutcome outcome;
-  std::memset(arena().globals, 0, sizeof arena().globals);
-  s.exit_code = -1;
   s.logic_steps = 0;
+  run.step_counter = 0;
+  run.frames_rendered = 0;
 
-  constexpr int64_t period = kTicksPerSecond / kLogicStepsPerSecond;
-  int64_t deadline = s.clock->now() + period;
+  SavedAroundRun saved;
+  start_run(&saved);
+
   for (;;) {
     // The harness's step limit ends the run as if Esc were read.
     if (s.harness.steps >= 0 && outcome.steps >= s.harness.steps) {
@@ -29,16 +124,26 @@ RunOutcome run_project() {
     if (s.window) s.window->set_step(outcome.steps);
     pump_messages();
     int scan = s.input.read_key();
+    // Race checkpoints, the collision pass and the joystick poll join here.
+    element_update();
     s.logic_steps = ++outcome.steps;
     if (s.exit_code != -1) break;
     if (scan == kEscapeScanCode) {
       outcome.ended_by_escape = true;
       break;
     }
-    // Never skip or advance a logic step: wait for its deadline.
-    s.clock->wait_until(deadline);
-    deadline += period;
+    // Behind schedule: run the next step at once without rendering. On time:
+    // wait for the deadline, then render. No step is skipped or run early.
+    if (s.clock->now() > run.next_deadline) {
+      run.next_deadline += run.frame_period;
+      continue;
+    }
+    s.clock->wait_until(run.next_deadline + 1);
+    run.next_deadline += run.frame_period;
+    render_step();
   }
+
+  end_run(saved);
   return outcome;
 }
 

@@ -39,6 +39,15 @@ inline ElementRecord* element_from_ref(int32_t ref) {
   return valid_element_ref(ref) ? arena_pointer<ElementRecord>(ref) : nullptr;
 }
 
+inline ObjectRecord* object_from_ref(int32_t ref) {
+  return valid_object_ref(ref) ? arena_pointer<ObjectRecord>(ref) : nullptr;
+}
+// Kind tag of an element's current frame, 0 when it has none.
+inline int32_t current_kind(const ElementRecord& e) {
+  const ObjectRecord* o = object_from_ref(e.current_frame);
+  return o ? o->kind_tag : 0;
+}
+
 // Animation: frame n (1-based) of an element is the object record n - 1
 // places after its first frame.
 inline int32_t animation_frame(const ElementRecord& e) {

@@ -1,0 +1,34 @@
+#include "sim/element_update.h"
+
+#include "brain/code_memory.h"
+#include "shell/arena.h"
+#include "sim/run_state.h"
+#include "world/element_record.h"
+#include "world/project.h"
+#include "world/project_loader.h"
+
+namespace vexor {
+
+void element_update() {
+  Arena& a = arena();
+  const int last = project().last;
+  for (ElementRecord& e : a.elements) e.flags &= ~flag::kRotationOffset;
+  for (int i = 0; i <= last; ++i) {
+    ElementRecord& e = a.elements[i];
+    if ((e.flags & (flag::kOn | flag::kDisabled)) != flag::kOn) continue;
+    if (e.brain_entry != 0) brain_call(e.brain_entry, &e);
+    ++e.timer;
+  }
+  LoaderState& loaded = loader_state();
+  if (loaded.network_start_countdown > 0) --loaded.network_start_countdown;
+  if (loaded.polygon_collision_countdown > 0) --loaded.polygon_collision_countdown;
+  ++run_state().step_counter;
+}
+
+void render_step() {
+  // The scene, sprites, counters and printed texts join here with the renderer.
+  ++run_state().frames_rendered;
+  run_state().first_render = false;
+}
+
+}  // namespace vexor

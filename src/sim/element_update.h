@@ -1,0 +1,14 @@
+// The per-step element update: every element that is on and not disabled
+// runs its brain, in index order, and counts the step in its timer; then the
+// start countdowns and the step counter advance.
+#pragma once
+
+namespace vexor {
+
+void element_update();
+
+// The render step: draws the scene, overlays and texts of every camera and
+// presents the frame (the first render of a run is not presented).
+void render_step();
+
+}  // namespace vexor

@@ -1,0 +1,31 @@
+// Global-variable text files: one line per global, the value in signed
+// decimal, each line ended by CR LF. `globals_save` and `globals_load` write
+// and read them, and the run driver reads `temp/globvars.dat` before a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexor {
+
+// The range of the most recent globals_save or globals_load, kept for the
+// process; both 0 until the first call.
+struct GlobalsRange {
+  int32_t first = 0;
+  int32_t last = 0;
+};
+GlobalsRange& globals_range();
+
+// The number of a globals file line: leading blanks, an optional minus sign,
+// decimal digits up to the first other character; anything else gives 0.
+int32_t globals_line_value(std::string_view line);
+
+// Reads globals first..last from the file, one line each; lines past the end
+// of the file are empty and give 0. False (nothing changed) when the file
+// cannot be read.
+bool globals_file_read(std::string_view path, int32_t first, int32_t last);
+// Writes globals first..last; false when the file could not be written.
+bool globals_file_write(std::string_view path, int32_t first, int32_t last);
+
+}  // namespace vexor
