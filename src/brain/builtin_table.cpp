@@ -1,6 +1,7 @@
 #include "brain/builtin_table.h"
 
 #include "fixed/math_builtins.h"
+#include "sim/run_builtins.h"
 
 namespace vexor {
 

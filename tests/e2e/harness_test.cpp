@@ -2,20 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <regex>
 
+#include "e2e/project_fixture.h"
 #include "support/temp_folder.h"
 
 namespace vexor {
 namespace {
 
-// The integer value of a top-level key of a state dump.
-long long dump_int(const std::string& dump, const std::string& key) {
-  std::smatch m;
-  if (!std::regex_search(dump, m, std::regex("\"" + key + "\": (-?[0-9]+)"))) return LLONG_MIN;
-  return std::stoll(m[1]);
-}
+using test::dump_int;
 
 TEST(Harness, InitThenRunModeTenWritesNothingButTheJobFile) {
   test::TempFolder dir;

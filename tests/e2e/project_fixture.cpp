@@ -1,0 +1,64 @@
+#include "e2e/project_fixture.h"
+
+#include <sstream>
+
+namespace vexor::test {
+
+namespace {
+
+std::string element_line(const ElementSpec& e) {
+  // A camera at the origin; fields 1, 33 and 36 are what the tests vary.
+  std::vector<std::string> f(50, "0");
+  f[0] = e.name;
+  f[1] = "./cameras/default_.03d";
+  f[2] = "./sounds/null_.wav";
+  f[3] = "-";
+  f[32] = e.start_flags;
+  f[35] = "0";
+  f[36] = "0/0/639/479/0/20&40/7";
+  f[37] = "0/1";
+  f[38] = "4096/2/50/0/0";
+  std::string line;
+  for (size_t i = 0; i < f.size(); ++i) line += (i ? "|" : "") + f[i];
+  return line;
+}
+
+}  // namespace
+
+void write_project(const TempFolder& dir, const std::string& name, const std::vector<ElementSpec>& elements) {
+  std::string text = ";" + name + "\r\n" + std::to_string(elements.size()) + "\r\n";
+  for (const ElementSpec& e : elements) text += element_line(e) + "\r\n";
+  text += "|1|\r\n";
+  for (size_t k = 0; k < elements.size(); ++k) text += "@" + std::to_string(k) + "\r\n" + elements[k].brain;
+  dir.write(name + ".prj", text);
+}
+
+long long dump_int(const std::string& dump, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(dump, m, std::regex("\"" + key + "\": (-?[0-9]+)"))) return LLONG_MIN;
+  return std::stoll(m[1]);
+}
+
+long long dump_record(const std::string& dump, int element, int n) {
+  std::smatch m;
+  std::regex record("\\{\"index\": " + std::to_string(element) + ", \"name\": \"[^\"]*\", \"record\": \\[([^\\]]*)\\]");
+  if (!std::regex_search(dump, m, record)) return LLONG_MIN;
+  std::stringstream values(m[1]);
+  std::string value;
+  for (int i = 0; std::getline(values, value, ','); ++i)
+    if (i == n) return std::stoll(value);
+  return LLONG_MIN;
+}
+
+std::vector<std::string> dump_boxes(const std::string& dump) {
+  std::vector<std::string> boxes;
+  std::smatch m;
+  if (!std::regex_search(dump, m, std::regex("\"message_boxes\": \\[(.*)\\],\n"))) return boxes;
+  std::string list = m[1];
+  std::regex item("\"((?:[^\"\\\\]|\\\\.)*)\"");
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it)
+    boxes.push_back((*it)[1]);
+  return boxes;
+}
+
+}  // namespace vexor::test

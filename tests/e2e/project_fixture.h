@@ -1,0 +1,32 @@
+// Small projects written by tests: element lines built from a camera line
+// with the fields a test cares about, and brains as plain text.
+#pragma once
+
+#include <climits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace vexor::test {
+
+struct ElementSpec {
+  std::string name;
+  std::string brain;  // statement lines, joined with CR LF
+  std::string start_flags = "1";  // field 33
+};
+
+// Writes NAME.prj into `dir` with one camera-type element per spec.
+void write_project(const TempFolder& dir, const std::string& name, const std::vector<ElementSpec>& elements);
+
+// The integer value of a top-level key of a state dump; LLONG_MIN when absent.
+long long dump_int(const std::string& dump, const std::string& key);
+
+// Integer n of element i's record in a state dump.
+long long dump_record(const std::string& dump, int element, int n);
+
+// Texts of the message boxes listed in a state dump.
+std::vector<std::string> dump_boxes(const std::string& dump);
+
+}  // namespace vexor::test

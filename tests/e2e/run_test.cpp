@@ -1,0 +1,77 @@
+// Projects run through the engine binary, headless, checked by their dumps.
+#include <gtest/gtest.h>
+
+#include "e2e/project_fixture.h"
+
+namespace vexor {
+namespace {
+
+using test::ElementSpec;
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0); }
+
+  // Runs p.prj headless with extra arguments; the dump's text.
+  std::string run(std::vector<std::string> extra) {
+    std::vector<std::string> args{"run", "p.prj", "--headless", "--dump-state", "dump.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(test::run_vexor(dir.path(), args), 0);
+    return dir.read("dump.json");
+  }
+
+  test::TempFolder dir;
+};
+
+constexpr int kTimer = 43;
+constexpr int kLocal0 = 255;  // the first declared variable
+
+TEST_F(RunTest, BrainsRunEveryStepAfterFourSilentOnes) {
+  test::write_project(dir, "p", {{"Counter", "var n\r\nn=n+1\r\n"}, {"Off", "var n\r\nn=n+1\r\n", "0"}});
+  std::string dump = run({"--steps", "10"});
+  EXPECT_EQ(test::dump_int(dump, "logic_steps"), 10);
+  EXPECT_EQ(test::dump_record(dump, 0, kLocal0), 14);
+  EXPECT_EQ(test::dump_record(dump, 0, kTimer), 14);
+  EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 0) << "an element that is off runs no brain";
+  EXPECT_EQ(test::dump_record(dump, 1, kTimer), 0);
+  EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
+}
+
+TEST_F(RunTest, EscEndsTheRunOnlyWhenItIsTheKeyRead) {
+  test::write_project(dir, "p", {{"Camera", ""}});
+  // Three keys queued in step 2 ahead of Esc: one is read per step.
+  dir.write("keys.txt", "2 key 30 a\n2 key 31 s\n2 key 32 d\n2 key 1\n");
+  std::string dump = run({"--input", "keys.txt", "--steps", "100"});
+  EXPECT_EQ(test::dump_int(dump, "logic_steps"), 6);
+}
+
+TEST_F(RunTest, GlobalsComeInThroughTheGlobalsFile) {
+  test::write_project(dir, "p", {{"Camera", ""}});
+  dir.write("temp/globvars.dat", "42\r\n7\r\n");
+  std::string dump = run({"--steps", "1"});
+  EXPECT_NE(dump.find("\"globals\": [42,0,"), std::string::npos) << "only global 0 is in the range before any globals file call";
+}
+
+TEST_F(RunTest, FrameRateLimitKeepsOnlyRatesFrom15To250) {
+  test::write_project(dir, "p", {{"Rates",
+                                  "var a\r\nvar b\r\nvar c\r\nmax_framerate_set(60)\r\na=max_framerate()\r\n"
+                                  "max_framerate_set(300)\r\nb=max_framerate()\r\nmax_framerate_set(10)\r\n"
+                                  "c=max_framerate()\r\n"}});
+  std::string dump = run({"--steps", "1"});
+  EXPECT_EQ(test::dump_record(dump, 0, 255), 60);
+  EXPECT_EQ(test::dump_record(dump, 0, 254), 60);
+  EXPECT_EQ(test::dump_record(dump, 0, 253), 60);
+}
+
+TEST_F(RunTest, AFailingBrainIsReportedAndDoesNothingWhileOthersRun) {
+  test::write_project(dir, "p", {{"Good", "var n\r\nn=n+1\r\n"}, {"Bad", "var n\r\nn=n+1\r\nn=(\r\n"}});
+  std::string dump = run({"--steps", "3"});
+  EXPECT_EQ(test::dump_record(dump, 0, kLocal0), 7);
+  EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 0);
+  std::vector<std::string> boxes = test::dump_boxes(dump);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Bad"), std::string::npos) << boxes[0];
+}
+
+}  // namespace
+}  // namespace vexor
