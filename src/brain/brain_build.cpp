@@ -1,5 +1,7 @@
 #include "brain/brain_build.h"
 
+#include "platform/fs/byte_order.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -11,14 +13,7 @@ namespace vexor {
 
 uint32_t brain_checksum(std::string_view bytes) {
   if (bytes.size() < 4) return static_cast<uint32_t>(bytes.size());
-  uint32_t sum = 0;
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    sum += static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 24;
-  }
-  return sum;
+  return le32_word_sum({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, const BrainBuildOptions& options) {

@@ -1,5 +1,7 @@
 #include "present/reader_3ds.h"
 
+#include "platform/fs/byte_order.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,11 +9,8 @@ namespace vexor {
 
 namespace {
 
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t u32_at(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+uint16_t u16_at(const uint8_t* p) { return load_le16(p); }
+uint32_t u32_at(const uint8_t* p) { return load_le32(p); }
 
 float f32_at(const uint8_t* p) {
   float f;

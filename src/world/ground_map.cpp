@@ -1,5 +1,7 @@
 #include "world/ground_map.h"
 
+#include "platform/fs/byte_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -82,15 +84,7 @@ int64_t valid_ground_block(const uint8_t* header, const std::vector<uint8_t>& bl
 
 }  // namespace
 
-uint32_t word_checksum(std::span<const uint8_t> bytes) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    uint32_t w;
-    std::memcpy(&w, bytes.data() + i, 4);
-    sum += w;
-  }
-  return sum;
-}
+uint32_t word_checksum(std::span<const uint8_t> bytes) { return le32_word_sum(bytes); }
 
 bool face_touches_cell(const GroundFace& f, int64_t x1, int64_t x2, int64_t z1, int64_t z2) {
   Point c[3];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "shell/arena.h"
 #include "shell/shell_state.h"
@@ -25,14 +26,8 @@ constexpr size_t kHoodTypeAt = 65048;
 constexpr size_t kZeroAt = 65052;
 constexpr size_t kCameraFieldAt = 65056;
 
-int32_t get_le32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-void put_le32(uint8_t* p, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
+int32_t get_le32(const uint8_t* p) { return static_cast<int32_t>(load_le32(p)); }
+void put_le32(uint8_t* p, int32_t v) { store_le32(p, static_cast<uint32_t>(v)); }
 
 // Field 35 with every element reference at or above `position` moved up by one.
 std::string renumber_parameter_block(const std::string& block, int position) {

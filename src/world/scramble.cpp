@@ -1,5 +1,7 @@
 #include "world/scramble.h"
 
+#include "platform/fs/byte_order.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,21 +15,10 @@ namespace vexor {
 
 namespace {
 
-uint32_t load_le(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void store_le(uint8_t* p, uint32_t w) {
-  p[0] = uint8_t(w);
-  p[1] = uint8_t(w >> 8);
-  p[2] = uint8_t(w >> 16);
-  p[3] = uint8_t(w >> 24);
-}
-
 template <uint32_t (*Op)(uint32_t)>
 void transform_words(std::span<uint8_t> bytes) {
   const size_t whole = bytes.size() & ~size_t{3};
-  for (size_t i = 0; i < whole; i += 4) store_le(&bytes[i], Op(load_le(&bytes[i])));
+  for (size_t i = 0; i < whole; i += 4) store_le32(&bytes[i], Op(load_le32(&bytes[i])));
 }
 
 bool read_whole(std::string_view path, std::vector<uint8_t>& out) {
