@@ -1,0 +1,100 @@
+// Internal interfaces of the rasterizer: attribute planes, the span context
+// handed to the specialised span loops, clipping and triangle set-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/raster/raster.h"
+
+namespace vexor::raster::detail {
+
+// Attributes interpolated across a triangle. kQ is 1/w (1 without
+// perspective); kUQ and kVQ are u and v multiplied by it. Colours are 0..255.
+enum Attr : int { kZ, kQ, kUQ, kVQ, kR, kG, kB, kA, kSR, kSG, kSB, kFog, kAttrCount };
+
+// Each attribute as a plane over the screen: value at (x, y) in pixels is
+// value + dx * (x - origin_x) + dy * (y - origin_y).
+struct Planes {
+  float origin_x = 0, origin_y = 0;
+  float value[kAttrCount] = {};
+  float dx[kAttrCount] = {};
+  float dy[kAttrCount] = {};
+  float at(int a, float x, float y) const {
+    return value[a] + dx[a] * (x - origin_x) + dy[a] * (y - origin_y);
+  }
+};
+
+// How the texture level is picked per block of pixels.
+enum class LodMode : uint8_t { kBase, kNearestLevel, kTwoLevels };
+
+// What stays fixed for a whole triangle.
+struct SpanContext {
+  uint8_t* colour = nullptr;  // first byte of row 0
+  int colour_pitch = 0;       // bytes
+  float* depth = nullptr;     // first value of row 0, null without a depth buffer
+  int depth_pitch = 0;        // floats
+  const Texture* texture = nullptr;
+  LodMode lod = LodMode::kBase;
+  int max_level = 0;
+  bool perspective = true;
+  uint32_t flat_colour = 0;    // 0xAARRGGBB, flat shading
+  uint32_t flat_specular = 0;  // 0x00RRGGBB, flat shading (0 when specular is off)
+  uint32_t fog_colour = 0;
+};
+
+// Draws pixels [x0, x1) of row y (x0 < x1); returns the count written.
+using SpanFn = uint32_t (*)(const SpanContext&, const Planes&, int y, int x0, int x1);
+
+// The span loop specialised for this state and surface format. The texture
+// part of the state is read from `textured`/`filter_stage` as resolved by
+// the caller (a filter that asks for mipmaps on a texture without them is
+// resolved to its single-level form there).
+struct SpanKey {
+  bool depth_test = false, depth_write = false;
+  int colour = 0;  // 0 flat, 1 Gouraud, 2 Gouraud with specular
+  int sampler = 0;  // 0 none, 1 nearest, 2 bilinear, 3 nearest in two levels, 4 bilinear in two levels
+  bool colour_key = false;
+  bool blend = false, fog = false;
+  bool rgb565 = false;
+};
+inline constexpr int kDepthModes = 4, kColourStages = 3, kTextureStages = 9;
+inline constexpr int kSpanTableHalf = kDepthModes * kColourStages * kTextureStages * 2 * 2;
+SpanFn select_span(const SpanKey& key);
+extern const std::array<SpanFn, kSpanTableHalf> kSpans565;
+extern const std::array<SpanFn, kSpanTableHalf> kSpans8888;
+
+// A vertex on its way through clipping: clip-space position and every
+// attribute as a float (colours 0..255, fog 0..1), indexed by ClipField.
+enum ClipField : int { kCx, kCy, kCz, kCw, kCr, kCg, kCb, kCa, kCsr, kCsg, kCsb, kCu, kCv, kCfog, kClipFields };
+struct ClipPoint {
+  float f[kClipFields];
+};
+inline constexpr int kMaxClipPolygon = 3 + 6 + kMaxClipPlanes;
+// Clip-space extent kept by the guard band, in units of w: geometry up to
+// this far outside the viewport is left to the scissor rather than clipped.
+inline constexpr float kGuardBand = 4.0f;
+
+// Clips a convex polygon in place; returns the new vertex count (0 when gone).
+int clip_polygon(const RenderState& state, ClipPoint* points, int count, ClipPoint* scratch);
+// Clips a segment; false when nothing is left.
+bool clip_segment(const RenderState& state, ClipPoint* a, ClipPoint* b);
+
+// A post-divide vertex in target pixels with attributes ready for the planes.
+struct RasterPoint {
+  float x, y;
+  float attr[kAttrCount];
+};
+
+// Fills one triangle (already in target pixels) inside `scissor`; returns
+// false when it was culled or had no area.
+struct FillResult {
+  bool drawn = false;
+  uint32_t pixels = 0;
+};
+FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3],
+                         const display::Rect& scissor, CullMode cull);
+uint32_t draw_line_pixels(const SpanContext& ctx, SpanFn span, const RasterPoint& a,
+                          const RasterPoint& b, const display::Rect& scissor);
+
+}  // namespace vexor::raster::detail

@@ -1,0 +1,256 @@
+// The rasterizer's front: state resolution, clipping, projection to the
+// viewport and hand-off to triangle set-up or line drawing.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/raster/raster_internal.h"
+
+namespace vexor::raster {
+
+using detail::ClipPoint;
+using detail::RasterPoint;
+
+struct Rasterizer::Impl {
+  bool dirty = true;
+  detail::SpanContext ctx;
+  detail::SpanFn span = nullptr;
+  display::Rect scissor;
+  ClipPoint polygon[detail::kMaxClipPolygon];
+  ClipPoint scratch[detail::kMaxClipPolygon];
+
+  void prepare(const RenderTarget& target, const Viewport& vp, const RenderState& s);
+};
+
+namespace {
+
+bool mip_filter(Filter f) {
+  return f == Filter::kNearestMip || f == Filter::kLinearMipNearest || f == Filter::kNearestMipLinear ||
+         f == Filter::kLinearMipLinear;
+}
+
+// Filter setting to sampler (see SpanKey) and level choice; the two-level
+// filters fall back to their one-level forms on a texture without mipmaps.
+void resolve_filter(Filter f, bool mips, int* sampler, detail::LodMode* lod) {
+  static constexpr int kSingle[kFilterCount] = {1, 1, 2, 2, 1, 2};
+  static constexpr int kWithMips[kFilterCount] = {1, 1, 2, 2, 3, 4};
+  const int i = std::clamp(static_cast<int>(f), 0, kFilterCount - 1);
+  *sampler = mips ? kWithMips[i] : kSingle[i];
+  *lod = !mips || !mip_filter(f) ? detail::LodMode::kBase
+         : (f == Filter::kNearestMipLinear || f == Filter::kLinearMipLinear) ? detail::LodMode::kTwoLevels
+                                                                               : detail::LodMode::kNearestLevel;
+}
+
+float fog_factor(const Fog& fog, const ClipVertex& v) {
+  if (fog.mode == FogMode::kVertex) return std::clamp(v.fog, 0.0f, 1.0f);
+  if (fog.mode != FogMode::kLinear) return 1.0f;
+  if (!(fog.end > fog.start)) return v.w < fog.end ? 1.0f : 0.0f;
+  return std::clamp((fog.end - v.w) / (fog.end - fog.start), 0.0f, 1.0f);
+}
+
+float channel(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 255); }
+
+ClipPoint to_clip_point(const RenderState& s, const ClipVertex& v) {
+  using namespace detail;
+  ClipPoint p;
+  p.f[kCx] = v.x, p.f[kCy] = v.y, p.f[kCz] = v.z, p.f[kCw] = v.w;
+  p.f[kCr] = channel(v.diffuse, 16), p.f[kCg] = channel(v.diffuse, 8);
+  p.f[kCb] = channel(v.diffuse, 0), p.f[kCa] = channel(v.diffuse, 24);
+  p.f[kCsr] = channel(v.specular, 16), p.f[kCsg] = channel(v.specular, 8), p.f[kCsb] = channel(v.specular, 0);
+  p.f[kCu] = v.u, p.f[kCv] = v.v;
+  p.f[kCfog] = fog_factor(s.fog, v);
+  return p;
+}
+
+// Divide by w and map onto the viewport; false for a point at or behind the eye.
+bool project(const Viewport& vp, bool perspective, const ClipPoint& c, RasterPoint* r) {
+  using namespace detail;
+  const float w = c.f[kCw];
+  if (!(w > 0.0f)) return false;
+  const float inv = 1.0f / w;
+  const float half_w = static_cast<float>(vp.width) * 0.5f, half_h = static_cast<float>(vp.height) * 0.5f;
+  r->x = static_cast<float>(vp.left) + (c.f[kCx] * inv + 1.0f) * half_w;
+  r->y = static_cast<float>(vp.top) + (1.0f - c.f[kCy] * inv) * half_h;
+  const float q = perspective ? inv : 1.0f;
+  r->attr[kZ] = vp.min_depth + c.f[kCz] * inv * (vp.max_depth - vp.min_depth);
+  r->attr[kQ] = q;
+  r->attr[kUQ] = c.f[kCu] * q;
+  r->attr[kVQ] = c.f[kCv] * q;
+  r->attr[kR] = c.f[kCr], r->attr[kG] = c.f[kCg], r->attr[kB] = c.f[kCb], r->attr[kA] = c.f[kCa];
+  r->attr[kSR] = c.f[kCsr], r->attr[kSG] = c.f[kCsg], r->attr[kSB] = c.f[kCsb];
+  r->attr[kFog] = c.f[kCfog] * 255.0f;
+  return true;
+}
+
+}  // namespace
+
+Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
+Rasterizer::~Rasterizer() = default;
+
+void Rasterizer::set_target(const RenderTarget& target) {
+  target_ = target;
+  if (target_.depth && target_.colour &&
+      (target_.depth->width() != target_.colour->width() || target_.depth->height() != target_.colour->height()))
+    target_.depth = nullptr;  // a mismatched depth buffer is not used
+  impl_->dirty = true;
+}
+
+void Rasterizer::set_viewport(const Viewport& viewport) {
+  viewport_ = viewport;
+  impl_->dirty = true;
+}
+
+void Rasterizer::set_state(const RenderState& state) {
+  state_ = state;
+  impl_->dirty = true;
+}
+
+// Recomputes everything that depends on target, viewport and state.
+void Rasterizer::Impl::prepare(const RenderTarget& target, const Viewport& vp, const RenderState& s) {
+  Impl& m = *this;
+  m.dirty = false;
+  display::Surface& surface = *target.colour;
+  m.scissor = {std::max(vp.left, 0), std::max(vp.top, 0), std::min(vp.left + vp.width, surface.width()),
+               std::min(vp.top + vp.height, surface.height())};
+  detail::SpanContext& c = m.ctx;
+  c = {};
+  c.colour = surface.row(0);
+  c.colour_pitch = surface.pitch();
+  if (target.depth) {
+    c.depth = target.depth->row(0);
+    c.depth_pitch = target.depth->width();
+  }
+  c.perspective = s.perspective;
+  c.fog_colour = s.fog.colour;
+  detail::SpanKey key;
+  key.depth_test = s.depth_test && target.depth;
+  key.depth_write = s.depth_write && target.depth;
+  key.colour = s.shade == ShadeMode::kFlat ? 0 : s.specular ? 2 : 1;
+  if (s.texture) {
+    const bool mips = s.mipmaps && s.texture->level_count() > 1;
+    resolve_filter(s.filter, mips, &key.sampler, &c.lod);
+    c.texture = s.texture;
+    c.max_level = mips ? s.texture->level_count() - 1 : 0;
+    key.colour_key = s.colour_key;
+  }
+  key.blend = s.blend;
+  key.fog = s.fog.mode != FogMode::kNone;
+  key.rgb565 = surface.format() == display::PixelFormat::kRgb565;
+  m.span = detail::select_span(key);
+}
+
+void Rasterizer::clear_colour(uint32_t xrgb) {
+  if (!target_.colour) return;
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  target_.colour->fill(impl_->scissor, xrgb);
+}
+
+void Rasterizer::clear_depth(float depth) {
+  if (!target_.colour || !target_.depth) return;
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  target_.depth->clear(impl_->scissor, depth);
+}
+
+void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
+  ++stats_.triangles_submitted;
+  if (!target_.colour) return;
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  Impl& m = *impl_;
+  m.ctx.flat_colour = a.diffuse;
+  m.ctx.flat_specular = state_.specular ? a.specular : 0;
+
+  if (state_.shade == ShadeMode::kWireframe) {
+    // Cull by the projected winding when all three lie in front of the eye.
+    RasterPoint p[3];
+    if (state_.cull != CullMode::kNone && project(viewport_, true, to_clip_point(state_, a), &p[0]) &&
+        project(viewport_, true, to_clip_point(state_, b), &p[1]) &&
+        project(viewport_, true, to_clip_point(state_, c), &p[2])) {
+      const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+      if ((state_.cull == CullMode::kClockwise && area > 0) ||
+          (state_.cull == CullMode::kCounterClockwise && area < 0))
+        return;
+    }
+    ++stats_.triangles_drawn;
+    const ClipVertex* v[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+      ClipPoint s = to_clip_point(state_, *v[i]), e = to_clip_point(state_, *v[(i + 1) % 3]);
+      RasterPoint rs, re;
+      if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
+          project(viewport_, state_.perspective, e, &re))
+        stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, rs, re, m.scissor);
+    }
+    return;
+  }
+
+  m.polygon[0] = to_clip_point(state_, a);
+  m.polygon[1] = to_clip_point(state_, b);
+  m.polygon[2] = to_clip_point(state_, c);
+  const int n = detail::clip_polygon(state_, m.polygon, 3, m.scratch);
+  RasterPoint points[detail::kMaxClipPolygon];
+  for (int i = 0; i < n; ++i)
+    if (!project(viewport_, state_.perspective, m.polygon[i], &points[i])) return;
+  bool drawn = false;
+  for (int i = 1; i + 1 < n; ++i) {
+    const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
+    const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);
+    drawn |= r.drawn;
+    stats_.pixels_written += r.pixels;
+  }
+  if (drawn) ++stats_.triangles_drawn;
+}
+
+void Rasterizer::draw_indexed(std::span<const ClipVertex> vertices, std::span<const uint16_t> indexes) {
+  for (size_t i = 0; i + 2 < indexes.size(); i += 3) {
+    const size_t a = indexes[i], b = indexes[i + 1], c = indexes[i + 2];
+    if (a < vertices.size() && b < vertices.size() && c < vertices.size())
+      draw_triangle(vertices[a], vertices[b], vertices[c]);
+  }
+}
+
+void Rasterizer::draw_line(const ClipVertex& a, const ClipVertex& b) {
+  if (!target_.colour) return;
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  Impl& m = *impl_;
+  m.ctx.flat_colour = a.diffuse;
+  m.ctx.flat_specular = state_.specular ? a.specular : 0;
+  ClipPoint s = to_clip_point(state_, a), e = to_clip_point(state_, b);
+  RasterPoint rs, re;
+  if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
+      project(viewport_, state_.perspective, e, &re))
+    stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, rs, re, m.scissor);
+}
+
+void Rasterizer::draw_screen_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  ++stats_.triangles_submitted;
+  if (!target_.colour) return;
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  Impl& m = *impl_;
+  m.ctx.flat_colour = a.diffuse;
+  m.ctx.flat_specular = state_.specular ? a.specular : 0;
+  RasterPoint p[3];
+  const ScreenVertex* v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    using namespace detail;
+    const ScreenVertex& s = *v[i];
+    const float q = state_.perspective ? s.rhw : 1.0f;
+    if (!(q > 0.0f)) return;
+    p[i].x = s.x, p[i].y = s.y;
+    p[i].attr[kZ] = s.z, p[i].attr[kQ] = q, p[i].attr[kUQ] = s.u * q, p[i].attr[kVQ] = s.v * q;
+    p[i].attr[kR] = channel(s.diffuse, 16), p[i].attr[kG] = channel(s.diffuse, 8);
+    p[i].attr[kB] = channel(s.diffuse, 0), p[i].attr[kA] = channel(s.diffuse, 24);
+    p[i].attr[kSR] = channel(s.specular, 16), p[i].attr[kSG] = channel(s.specular, 8);
+    p[i].attr[kSB] = channel(s.specular, 0);
+    p[i].attr[kFog] = std::clamp(s.fog, 0.0f, 1.0f) * 255.0f;
+  }
+  const RasterPoint* tri[3] = {&p[0], &p[1], &p[2]};
+  if (state_.shade == ShadeMode::kWireframe) {
+    for (int i = 0; i < 3; ++i)
+      stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, *tri[i], *tri[(i + 1) % 3], m.scissor);
+    ++stats_.triangles_drawn;
+    return;
+  }
+  const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);
+  if (r.drawn) ++stats_.triangles_drawn;
+  stats_.pixels_written += r.pixels;
+}
+
+}  // namespace vexor::raster

@@ -1,0 +1,134 @@
+// Triangle set-up and edge walking: vertices snapped to 1/16 pixel, exact
+// integer edge functions with the top-left rule, attribute planes in float.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/raster/raster_internal.h"
+
+namespace vexor::raster::detail {
+namespace {
+
+constexpr int kSubPixelBits = 4;
+constexpr int64_t kSubPixels = 1 << kSubPixelBits;
+constexpr float kCoordinateLimit = 1 << 20;
+
+int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+bool snap(float f, int64_t* out) {
+  if (!(f > -kCoordinateLimit && f < kCoordinateLimit)) return false;
+  *out = static_cast<int64_t>(std::floor(f * static_cast<float>(kSubPixels) + 0.5f));
+  return true;
+}
+
+// E(x, y) = a x + b y + c over 1/16-pixel coordinates, >= 0 inside.
+struct Edge {
+  int64_t a, b, c;
+};
+
+Edge make_edge(int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
+  Edge e{ya - yb, xb - xa, 0};
+  e.c = -e.a * xa - e.b * ya;
+  // Pixels exactly on an edge belong to it only when it is a left edge or a
+  // top edge; elsewhere the centre must be strictly inside.
+  const bool top_left = e.a > 0 || (e.a == 0 && e.b > 0);
+  if (!top_left) e.c -= 1;
+  return e;
+}
+
+Planes make_planes(const RasterPoint* v[3], const float px[3], const float py[3]) {
+  Planes p;
+  p.origin_x = px[0];
+  p.origin_y = py[0];
+  const float d1x = px[1] - px[0], d1y = py[1] - py[0];
+  const float d2x = px[2] - px[0], d2y = py[2] - py[0];
+  const float inv = 1.0f / (d1x * d2y - d2x * d1y);
+  for (int k = 0; k < kAttrCount; ++k) {
+    const float a0 = v[0]->attr[k];
+    const float e1 = v[1]->attr[k] - a0, e2 = v[2]->attr[k] - a0;
+    p.value[k] = a0;
+    p.dx[k] = (e1 * d2y - e2 * d1y) * inv;
+    p.dy[k] = (e2 * d1x - e1 * d2x) * inv;
+  }
+  return p;
+}
+
+}  // namespace
+
+FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3],
+                         const display::Rect& scissor, CullMode cull) {
+  FillResult result;
+  int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i)
+    if (!snap(v[i]->x, &X[i]) || !snap(v[i]->y, &Y[i])) return result;
+  // Positive: clockwise on the screen (y points down).
+  const int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area2 == 0) return result;
+  if ((cull == CullMode::kClockwise && area2 > 0) || (cull == CullMode::kCounterClockwise && area2 < 0))
+    return result;
+  result.drawn = true;
+
+  int order[3] = {0, 1, 2};
+  if (area2 < 0) std::swap(order[1], order[2]);
+  Edge edges[3];
+  for (int i = 0; i < 3; ++i) {
+    const int a = order[i], b = order[(i + 1) % 3];
+    edges[i] = make_edge(X[a], Y[a], X[b], Y[b]);
+  }
+
+  const int64_t min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
+  const int64_t half = kSubPixels / 2;
+  const int top = static_cast<int>(std::max<int64_t>(ceil_div(min_y - half, kSubPixels), scissor.top));
+  const int bottom = static_cast<int>(std::min<int64_t>(floor_div(max_y - half, kSubPixels), scissor.bottom - 1));
+  if (top > bottom) return result;
+
+  float px[3], py[3];
+  for (int i = 0; i < 3; ++i) {
+    px[i] = static_cast<float>(X[i]) / static_cast<float>(kSubPixels);
+    py[i] = static_cast<float>(Y[i]) / static_cast<float>(kSubPixels);
+  }
+  const Planes planes = make_planes(v, px, py);
+
+  for (int y = top; y <= bottom; ++y) {
+    const int64_t yc = y * kSubPixels + half;
+    int64_t left = scissor.left, right = scissor.right - 1;
+    for (const Edge& e : edges) {
+      const int64_t k = e.b * yc + e.c;
+      if (e.a > 0) left = std::max(left, ceil_div(-k - half * e.a, kSubPixels * e.a));
+      else if (e.a < 0) right = std::min(right, floor_div(k + half * e.a, -kSubPixels * e.a));
+      else if (k < 0) right = left - 1;
+    }
+    if (left <= right) result.pixels += span(ctx, planes, y, static_cast<int>(left), static_cast<int>(right) + 1);
+  }
+  return result;
+}
+
+uint32_t draw_line_pixels(const SpanContext& ctx, SpanFn span, const RasterPoint& a, const RasterPoint& b,
+                          const display::Rect& scissor) {
+  if (!(std::fabs(a.x) < kCoordinateLimit && std::fabs(a.y) < kCoordinateLimit &&
+        std::fabs(b.x) < kCoordinateLimit && std::fabs(b.y) < kCoordinateLimit))
+    return 0;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+  uint32_t written = 0;
+  Planes p;  // gradients stay 0: each pixel is a one-pixel span with its own values
+  for (int i = 0; i <= steps; ++i) {
+    const float t = steps == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(steps);
+    const int x = static_cast<int>(std::floor(a.x + dx * t));
+    const int y = static_cast<int>(std::floor(a.y + dy * t));
+    if (x < scissor.left || x >= scissor.right || y < scissor.top || y >= scissor.bottom) continue;
+    p.origin_x = static_cast<float>(x) + 0.5f;
+    p.origin_y = static_cast<float>(y) + 0.5f;
+    for (int k = 0; k < kAttrCount; ++k) p.value[k] = a.attr[k] + (b.attr[k] - a.attr[k]) * t;
+    written += span(ctx, p, y, x, x + 1);
+  }
+  return written;
+}
+
+}  // namespace vexor::raster::detail
