@@ -20,11 +20,50 @@ struct KitFile {
 // Little-endian writers for the generators.
 void put_u32(Bytes& out, uint32_t v);
 inline void put_i32(Bytes& out, int32_t v) { put_u32(out, static_cast<uint32_t>(v)); }
+inline void put_u16(Bytes& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put_f32(Bytes& out, float v);
+inline Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Lookup tables (lookup_tables.cpp).
 Bytes make_sine_table8();
 Bytes make_sine_table32();
 Bytes make_atan_table();
 Bytes make_random_table();
+
+// An 8-bit image drawn in UI palette indices (pcx_writer.cpp).
+struct Image8 {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // row after row
+
+  Image8(int w, int h, uint8_t fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+  uint8_t& at(int x, int y) { return pixels[size_t(y) * width + x]; }
+};
+// The image as a run-length coded 8-bit PCX file with the UI palette.
+Bytes encode_pcx(const Image8& image);
+
+// Default images (default_images.cpp, counter_font.cpp).
+Bytes make_error_image();
+Bytes make_default_sprite();
+Bytes make_default_frame();
+Bytes make_default_background();
+Bytes make_default_counter();
+
+// The default camera (camera_file.cpp).
+Bytes make_default_camera();
+
+// 3D Studio models and the ground map built from one (models_3ds.cpp,
+// ground_kit.cpp).
+Bytes make_default_model();
+Bytes make_ground_source();
+Bytes make_default_ground_map();
+
+// Text files and the silent sound (text_files.cpp, wav_writer.cpp).
+Bytes make_default_visual();
+Bytes make_null_brain();
+Bytes make_null_sound();
 
 }  // namespace kitgen

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kitgen.h"
 
@@ -39,6 +40,12 @@ uint32_t xorshift32(uint32_t& s) {
 
 void put_u32(Bytes& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+void put_f32(Bytes& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  put_u32(out, bits);
 }
 
 // sinus.bin: 450 rows (whole degrees 0..449) of 256 signed bytes. Column c

@@ -15,6 +15,18 @@ const kitgen::KitFile kKitFiles[] = {
     {"data/sinusbig.bin", kitgen::make_sine_table32},
     {"data/atan.bin", kitgen::make_atan_table},
     {"data/random.bin", kitgen::make_random_table},
+    {"data/error.pcx", kitgen::make_error_image},
+    {"cameras/default_.03d", kitgen::make_default_camera},
+    {"counters/default_.pcx", kitgen::make_default_counter},
+    {"sprites/default_.pcx", kitgen::make_default_sprite},
+    {"frames/default_.pcx", kitgen::make_default_frame},
+    {"bckgrnds/default_.pcx", kitgen::make_default_background},
+    {"3dsfiles/default_.3ds", kitgen::make_default_model},
+    {"visuals/default_.v3d", kitgen::make_default_visual},
+    {"grndmaps/default_.3ds", kitgen::make_ground_source},
+    {"grndmaps/default_.m3d", kitgen::make_default_ground_map},
+    {"sounds/null_.wav", kitgen::make_null_sound},
+    {"brains/default_.brn", kitgen::make_null_brain},
 };
 
 // Written beside the target and renamed into place, so an interrupted build

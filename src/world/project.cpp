@@ -293,6 +293,8 @@ void project_load(std::string_view path) {
     t.range_first = t.range_last = 0;
     element_insert(default_camera_line(), 0);
     t.range_last = 0;
+    // Its `-` brain has no section to come from: it gets an empty brain.
+    attach_brains({}, 0, 0);
   }
   copy_source_brains();
 }

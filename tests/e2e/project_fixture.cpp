@@ -1,6 +1,5 @@
 #include "e2e/project_fixture.h"
 
-#include <sstream>
 
 namespace vexor::test {
 
@@ -39,15 +38,30 @@ long long dump_int(const std::string& dump, const std::string& key) {
   return std::stoll(m[1]);
 }
 
+// The `record` array of every element of a state dump, in index order.
+std::vector<std::vector<long long>> dump_records(const std::string& dump) {
+  std::vector<std::vector<long long>> records;
+  const std::regex element("\\{\"index\": ([0-9]+), \"name\": \"(?:[^\"\\\\]|\\\\.)*\", \"record\": \\[([-0-9,]*)\\]\\}");
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), element); it != std::sregex_iterator(); ++it) {
+    if (std::stoul((*it)[1]) != records.size()) break;
+    std::vector<long long> ints;
+    const std::string list = (*it)[2];
+    for (size_t at = 0; at < list.size();) {
+      size_t comma = list.find(',', at);
+      if (comma == std::string::npos) comma = list.size();
+      ints.push_back(std::stoll(list.substr(at, comma - at)));
+      at = comma + 1;
+    }
+    records.push_back(std::move(ints));
+  }
+  return records;
+}
+
 long long dump_record(const std::string& dump, int element, int n) {
-  std::smatch m;
-  std::regex record("\\{\"index\": " + std::to_string(element) + ", \"name\": \"[^\"]*\", \"record\": \\[([^\\]]*)\\]");
-  if (!std::regex_search(dump, m, record)) return LLONG_MIN;
-  std::stringstream values(m[1]);
-  std::string value;
-  for (int i = 0; std::getline(values, value, ','); ++i)
-    if (i == n) return std::stoll(value);
-  return LLONG_MIN;
+  std::vector<std::vector<long long>> records = dump_records(dump);
+  if (element < 0 || static_cast<size_t>(element) >= records.size()) return LLONG_MIN;
+  const std::vector<long long>& ints = records[element];
+  return n >= 0 && static_cast<size_t>(n) < ints.size() ? ints[n] : LLONG_MIN;
 }
 
 std::vector<std::string> dump_boxes(const std::string& dump) {

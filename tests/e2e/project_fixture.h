@@ -23,6 +23,9 @@ void write_project(const TempFolder& dir, const std::string& name, const std::ve
 // The integer value of a top-level key of a state dump; LLONG_MIN when absent.
 long long dump_int(const std::string& dump, const std::string& key);
 
+// The `record` array of every element of a state dump, in index order.
+std::vector<std::vector<long long>> dump_records(const std::string& dump);
+
 // Integer n of element i's record in a state dump.
 long long dump_record(const std::string& dump, int element, int n);
 

@@ -143,6 +143,7 @@ TEST_F(ProjectFileTest, MissingProjectGivesTheDefaultCameraAndAClearedMap) {
   EXPECT_EQ(project().last, 0);
   EXPECT_EQ(line_field(project().lines[0], 2), dir.file("cameras/default_.03d"));
   EXPECT_EQ(line_field(project().lines[0], 36), "0");
+  EXPECT_EQ(fs::read_text(line_field(project().lines[0], 4)).value_or("missing"), "") << "an empty brain";
   EXPECT_EQ(arena().collision_map[7], 0);
 }
 
