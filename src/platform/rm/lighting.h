@@ -1,0 +1,42 @@
+// Lighting of surface points by the lights of a scene: Gouraud shading
+// lights every vertex, flat shading one point per face.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/rm/colour.h"
+#include "platform/rm/frame.h"
+#include "platform/rm/light.h"
+#include "platform/rm/math.h"
+
+namespace vexor::rm {
+
+// A light with its frame's placement, in the space lighting is done in.
+struct PlacedLight {
+  const Light* light = nullptr;
+  Vec3 position;
+  Vec3 direction{0, 0, 1};
+};
+
+// Every light attached to a frame of the scene under `root` that is not
+// render-disabled, placed in scene space.
+std::vector<PlacedLight> collect_lights(const Frame& root);
+
+struct SurfacePoint {
+  Vec3 position;
+  Vec3 normal;  // unit length
+  Colour diffuse;
+  Material material;
+};
+
+struct LightingContext {
+  std::span<const PlacedLight> lights;
+  Vec3 eye;            // for specular highlights
+  Vec3 object_origin;  // parallel point lights shine from the light towards it
+};
+
+// The lit colour; components clamped to 0-1, alpha the diffuse alpha.
+Colour light_point(const LightingContext& ctx, const SurfacePoint& p);
+
+}  // namespace vexor::rm

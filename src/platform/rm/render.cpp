@@ -1,0 +1,272 @@
+// Drawing a scene through a viewport: the frames are walked from the root,
+// every face is transformed to clip space, lit in scene space and handed to
+// the rasterizer; translucent faces wait in a queue drawn last.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rm/lighting.h"
+#include "platform/rm/viewport.h"
+#include "platform/rm/visuals.h"
+
+namespace vexor::rm {
+
+const raster::Texture* TextureCache::get(const TexturePtr& texture) {
+  if (!texture) return nullptr;
+  auto found = entries_.find(texture.get());
+  if (found == entries_.end()) {
+    // Copies of textures that have gone away are dropped before a new one is made.
+    std::erase_if(entries_, [](const auto& item) { return item.second.source.expired(); });
+  }
+  Entry& e = entries_[texture.get()];
+  // An entry whose texture died may be reused by a new one at the same address.
+  if (e.device && e.source.lock() == texture) return e.device.get();
+  raster::TextureOptions options;
+  options.mipmaps = texture->mipmap;
+  if (texture->transparency) options.colour_key = texture->transparent_colour & 0xFFFFFF;
+  e.source = texture;
+  e.device = raster::Texture::create(texture->pixels(), texture->width(), texture->height(), options, nullptr);
+  return e.device.get();
+}
+
+namespace {
+
+uint32_t argb(Colour c) { return colour_to_argb(c); }
+
+// What a frame passes on to the frames below it.
+struct Inherited {
+  MaterialMode mode = MaterialMode::kFromMesh;
+  Colour frame_colour;
+  const MaterialOverride* override = nullptr;
+  ZBufferMode zbuffer = ZBufferMode::kEnabled;
+  SortMode sort = SortMode::kNone;
+};
+
+struct Pass {
+  const Viewport& vp;
+  RenderDevice& device;
+  raster::Rasterizer& r;
+  Mat4 view, proj;
+  Vec3 eye;
+  std::vector<PlacedLight> lights;
+  raster::Fog fog;
+  raster::TranslucentQueue translucent;
+
+  raster::RenderState base_state(const Inherited& in) const {
+    raster::RenderState s;
+    s.cull = raster::CullMode::kCounterClockwise;  // faces wind clockwise seen from the front
+    s.depth_test = s.depth_write = in.zbuffer != ZBufferMode::kDisabled;
+    s.filter = device.filter;
+    s.fog = fog;
+    return s;
+  }
+
+  void submit(const raster::RenderState& s, const raster::ClipVertex& a, const raster::ClipVertex& b,
+              const raster::ClipVertex& c) {
+    if (s.blend) {
+      translucent.add(s, a, b, c);
+    } else {
+      r.set_state(s);
+      r.draw_triangle(a, b, c);
+    }
+  }
+
+  static raster::ClipVertex clip_vertex(const Mat4& to_clip, Vec3 p) {
+    const Vec4 c = transform4(to_clip, {p.x, p.y, p.z, 1});
+    raster::ClipVertex v;
+    v.x = c.x;
+    v.y = c.y;
+    v.z = c.z;
+    v.w = c.w;
+    return v;
+  }
+
+  void set_clip_planes(raster::RenderState& s, const ClippedVisual* clip, const Mat4& to_clip) const {
+    if (!clip) return;
+    const Mat4 back = inverse(to_clip);
+    for (const ClippedVisual::Plane& p : clip->planes()) {
+      if (s.clip_plane_count >= raster::kMaxClipPlanes) break;
+      const float plane[4] = {p.normal.x, p.normal.y, p.normal.z, -dot(p.normal, p.point)};
+      float out[4];
+      for (int i = 0; i < 4; ++i)
+        out[i] = back.m[i][0] * plane[0] + back.m[i][1] * plane[1] + back.m[i][2] * plane[2] + back.m[i][3] * plane[3];
+      s.clip_planes[s.clip_plane_count++] = {out[0], out[1], out[2], out[3]};
+    }
+  }
+
+  void mesh(const Mesh& m, const Mat4& world, const Inherited& in, const ClippedVisual* clip) {
+    const Mat4 to_clip = world * view * proj;
+    const Mat4 back = inverse(world);
+    std::vector<Vec3> positions(m.vertex_count());
+    for (size_t i = 0; i < positions.size(); ++i) positions[i] = transform_point(world, m.vertex(i));
+    // Normals go through the inverse transpose so that scaled frames light correctly.
+    auto world_normal = [&](Vec3 n) {
+      return normalise({back.m[0][0] * n.x + back.m[0][1] * n.y + back.m[0][2] * n.z,
+                        back.m[1][0] * n.x + back.m[1][1] * n.y + back.m[1][2] * n.z,
+                        back.m[2][0] * n.x + back.m[2][1] * n.y + back.m[2][2] * n.z});
+    };
+    const LightingContext ctx{lights, eye, world.row(3)};
+    raster::RenderState state = base_state(in);
+    state.perspective = m.perspective;
+    set_clip_planes(state, clip, to_clip);
+    switch (m.quality) {
+      case Quality::kWireframe: state.shade = raster::ShadeMode::kWireframe; break;
+      case Quality::kGouraud: state.shade = raster::ShadeMode::kGouraud; break;
+      default: state.shade = raster::ShadeMode::kFlat; break;
+    }
+    std::vector<raster::ClipVertex> corner;
+    for (size_t fi = 0; fi < m.face_count(); ++fi) {
+      const Face& f = m.face(fi);
+      SurfacePoint sp;
+      sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
+      sp.material = f.material;
+      if (const MaterialOverride* o = in.override) {
+        if (o->flags & MaterialOverride::kDiffuse) sp.diffuse = o->diffuse;
+        if (o->flags & MaterialOverride::kEmissive) sp.material.emissive = o->emissive;
+        if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
+        if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
+      }
+      raster::RenderState fs = state;
+      fs.texture = device.textures.get(f.texture);
+      fs.colour_key = f.texture && f.texture->transparency;
+      fs.mipmaps = f.texture && f.texture->mipmap;
+      fs.blend = sp.diffuse.a < 1;
+      const Vec3 plane = world_normal(m.face_normal(fi));
+      uint32_t flat_colour = argb(sp.diffuse);
+      if (m.quality == Quality::kFlat) {
+        Vec3 centre;
+        for (uint32_t v : f.vertices) centre = centre + positions[v];
+        sp.position = centre * (1.0f / float(f.vertices.size()));
+        sp.normal = plane;
+        flat_colour = argb(light_point(ctx, sp));
+      }
+      corner.clear();
+      for (size_t k = 0; k < f.vertices.size(); ++k) {
+        const uint32_t vi = f.vertices[k];
+        raster::ClipVertex v = clip_vertex(to_clip, m.vertex(vi));
+        const TexCoord uv = m.texcoord(vi);
+        v.u = uv.u;
+        v.v = uv.v;
+        if (m.quality == Quality::kGouraud || m.quality == Quality::kWireframe) {
+          sp.position = positions[vi];
+          sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : plane;
+          v.diffuse = argb(light_point(ctx, sp));
+        } else {
+          v.diffuse = flat_colour;
+        }
+        corner.push_back(v);
+      }
+      for (size_t k = 1; k + 1 < corner.size(); ++k) submit(fs, corner[0], corner[k], corner[k + 1]);
+    }
+  }
+
+  // A decal faces the camera: the texel at its origin sits on the frame's
+  // origin, the image spans its size in scene units.
+  void decal(const TexturePtr& t, const Mat4& world, const Inherited& in) {
+    const Vec3 c = transform_point(world * view, {0, 0, 0});
+    const Decal& d = t->decal;
+    const float left = c.x - d.origin_x / float(t->width()) * d.width;
+    const float top = c.y + d.origin_y / float(t->height()) * d.height;
+    const Vec3 p[4] = {{left, top, c.z}, {left + d.width, top, c.z}, {left + d.width, top - d.height, c.z},
+                       {left, top - d.height, c.z}};
+    static constexpr TexCoord kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    raster::RenderState s = base_state(in);
+    s.shade = raster::ShadeMode::kFlat;
+    s.texture = device.textures.get(t);
+    s.colour_key = t->transparency;
+    s.mipmaps = t->mipmap;
+    s.perspective = true;
+    raster::ClipVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+      v[i] = clip_vertex(proj, p[i]);
+      v[i].u = kUv[i].u;
+      v[i].v = kUv[i].v;
+      v[i].diffuse = in.mode == MaterialMode::kFromFrame ? argb(in.frame_colour) : 0xFFFFFFFFu;
+    }
+    s.blend = (v[0].diffuse >> 24) < 0xFF;
+    submit(s, v[0], v[1], v[2]);
+    submit(s, v[0], v[2], v[3]);
+  }
+
+  void shadow(const Shadow& sh, const Mat4& world, const Inherited& in) {
+    if (!sh.mesh || !sh.light) return;
+    const PlacedLight* light = nullptr;
+    for (const PlacedLight& l : lights)
+      if (l.light == sh.light.get()) light = &l;
+    if (!light || light->light->kind == LightKind::kAmbient) return;
+    const Mesh& m = *sh.mesh;
+    const Mat4 to_clip = view * proj;
+    // Lifted a little off the plane so that it wins the depth test there.
+    const Vec3 lift = normalise(sh.plane_normal) * 0.002f;
+    raster::RenderState s = base_state(in);
+    s.shade = raster::ShadeMode::kFlat;
+    s.cull = raster::CullMode::kNone;
+    s.blend = sh.colour.a < 1;
+    std::vector<raster::ClipVertex> corner;
+    for (size_t fi = 0; fi < m.face_count(); ++fi) {
+      const Face& f = m.face(fi);
+      corner.clear();
+      for (uint32_t vi : f.vertices) {
+        Vec3 on_plane;
+        if (!sh.project(transform_point(world, m.vertex(vi)), *light, on_plane)) break;
+        raster::ClipVertex v = clip_vertex(to_clip, on_plane + lift);
+        v.diffuse = argb(sh.colour);
+        corner.push_back(v);
+      }
+      if (corner.size() != f.vertices.size()) continue;
+      for (size_t k = 1; k + 1 < corner.size(); ++k) submit(s, corner[0], corner[k], corner[k + 1]);
+    }
+  }
+
+  void frame(const Frame& f, const Mat4& world, Inherited in) {
+    if (!(f.traversal & kTraverseRender)) return;
+    if (f.material_mode == MaterialMode::kFromFrame) {
+      in.mode = MaterialMode::kFromFrame;
+      in.frame_colour = f.colour;
+    } else if (f.material_mode == MaterialMode::kFromMesh) {
+      in.mode = MaterialMode::kFromMesh;
+    }
+    if (f.material_override) in.override = &*f.material_override;
+    if (f.zbuffer != ZBufferMode::kFromParent) in.zbuffer = f.zbuffer;
+    if (f.sort_mode != SortMode::kFromParent) in.sort = f.sort_mode;
+    for (const Visual& v : f.visuals()) {
+      if (const MeshPtr* m = std::get_if<MeshPtr>(&v); m && *m) mesh(**m, world, in, nullptr);
+      else if (const TexturePtr* t = std::get_if<TexturePtr>(&v); t && *t) decal(*t, world, in);
+      else if (const auto* s = std::get_if<std::shared_ptr<Shadow>>(&v); s && *s) shadow(**s, world, in);
+      else if (const auto* c = std::get_if<std::shared_ptr<ClippedVisual>>(&v); c && *c && (*c)->mesh)
+        mesh(*(*c)->mesh, world, in, c->get());
+    }
+    // Children in the order the sort mode asks for, by their distance along the view.
+    std::vector<std::pair<float, const Frame*>> order;
+    for (const FramePtr& c : f.children()) {
+      const Mat4 cw = c->local() * world;
+      order.push_back({transform_point(view, cw.row(3)).z, c.get()});
+    }
+    if (in.sort == SortMode::kFrontToBack)
+      std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    else if (in.sort == SortMode::kBackToFront)
+      std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto [depth, c] : order) frame(*c, c->local() * world, in);
+  }
+};
+
+}  // namespace
+
+void Viewport::render(const Frame& root, RenderDevice& device) const {
+  if (!device.rasterizer || !camera_) return;
+  raster::Rasterizer& r = *device.rasterizer;
+  r.set_viewport(raster_viewport());
+  Pass pass{*this, device, r, view(), projection(), camera_->position(nullptr), collect_lights(root), {}, {}};
+  const SceneSettings& scene = root.scene_settings;
+  if (scene.fog) {
+    pass.fog.mode = raster::FogMode::kLinear;
+    pass.fog.start = scene.fog_start;
+    pass.fog.end = scene.fog_end;
+    pass.fog.colour = colour_to_argb(scene.fog_colour) & 0xFFFFFF;
+  }
+  const raster::RenderState saved = r.state();
+  pass.frame(root, root.local(), {});
+  pass.translucent.flush(r);
+  r.set_state(saved);
+}
+
+}  // namespace vexor::rm
