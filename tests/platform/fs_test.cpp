@@ -17,10 +17,14 @@ TEST(Fs, ResolvesBackslashesAndLetterCaseComponentByComponent) {
       {dir.path() + "Sounds/Engine/Loud.WAV", dir.path() + "Sounds/Engine/Loud.WAV"},
       {dir.path() + "sounds\\engine\\loud.wav", dir.path() + "Sounds/Engine/Loud.WAV"},
       {dir.path() + "SOUNDS/engine/LOUD.wav", dir.path() + "Sounds/Engine/Loud.WAV"},
-      {dir.path() + "sounds/missing/loud.wav", dir.path() + "sounds/missing/loud.wav"},
+      {dir.path() + "sounds/missing/loud.wav", dir.path() + "Sounds/missing/loud.wav"},
+      {dir.path() + "SOUNDS/engine/new.wav", dir.path() + "Sounds/Engine/new.wav"},
   };
   for (const Case& c : cases) EXPECT_EQ(fs::resolve(c.asked), c.found);
   EXPECT_EQ(fs::read_text(dir.path() + "sounds\\ENGINE\\loud.wav").value_or("?"), "x");
+  // A new file goes into the folder that exists, whatever case it was named in.
+  ASSERT_TRUE(fs::write_atomic(dir.path() + "sounds/engine/new.wav", "y"));
+  EXPECT_EQ(dir.read("Sounds/Engine/new.wav"), "y");
 }
 
 TEST(Fs, AtomicWriteReplacesWholeFilesAndLeavesTheOldOneOnFailure) {

@@ -53,6 +53,7 @@ std::string resolve(std::string_view path) {
     pos = 1;
   }
   while (pos <= p.size()) {
+    const size_t start = pos;
     size_t slash = p.find('/', pos);
     std::string part = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     pos = slash == std::string::npos ? p.size() + 1 : slash + 1;
@@ -67,7 +68,9 @@ std::string resolve(std::string_view path) {
       if (auto match = find_entry_ignoring_case(folder, part)) {
         candidate = built + *match;
       } else {
-        return p;  // nothing matches: the path as written
+        // Nothing matches: the rest as written, below the folders found, so
+        // a new file lands in the existing folder whatever its letter case.
+        return built + p.substr(start);
       }
     }
     built = candidate;
@@ -137,7 +140,7 @@ bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str())
 
 bool make_directories(std::string_view path) {
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(slashes_forward(path)), ec);
+  std::filesystem::create_directories(std::filesystem::path(resolve(path)), ec);
   return !ec;
 }
 
