@@ -11,6 +11,16 @@
 
 namespace vexor {
 
+namespace {
+
+// Where the last build started each brain; nothing else may be called.
+std::vector<int32_t>& built_brain_starts() {
+  static std::vector<int32_t> starts;
+  return starts;
+}
+
+}  // namespace
+
 uint32_t brain_checksum(std::string_view bytes) {
   if (bytes.size() < 4) return static_cast<uint32_t>(bytes.size());
   return le32_word_sum({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -79,7 +89,19 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
   for (int k = 0; k < kMaxObjects; ++k) a.object_identity[k] = k;
   for (int k = 0; k < kMaxElements; ++k) a.element_identity[k] = k;
   if (!code_memory_make_executable()) result.ready = false;
+
+  std::vector<int32_t>& starts = built_brain_starts();
+  starts.clear();
+  if (result.ready)
+    for (size_t i = 0; i < count; ++i) starts.push_back(a.elements[i].brain_entry);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   return result;
+}
+
+bool is_brain_entry(int32_t entry) {
+  const std::vector<int32_t>& starts = built_brain_starts();
+  return std::binary_search(starts.begin(), starts.end(), entry);
 }
 
 }  // namespace vexor

@@ -1,6 +1,8 @@
 #include "sim/element_update.h"
 
+#include "brain/brain_build.h"
 #include "brain/code_memory.h"
+#include "builtins/screen_texts.h"
 #include "shell/arena.h"
 #include "sim/run_state.h"
 #include "world/element_record.h"
@@ -10,13 +12,14 @@
 namespace vexor {
 
 void element_update() {
+  screen_texts_clear();
   Arena& a = arena();
   const int last = project().last;
   for (ElementRecord& e : a.elements) e.flags &= ~flag::kRotationOffset;
   for (int i = 0; i <= last; ++i) {
     ElementRecord& e = a.elements[i];
     if ((e.flags & (flag::kOn | flag::kDisabled)) != flag::kOn) continue;
-    if (e.brain_entry != 0) brain_call(e.brain_entry, &e);
+    if (is_brain_entry(e.brain_entry)) brain_call(e.brain_entry, &e);
     ++e.timer;
   }
   LoaderState& loaded = loader_state();

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "brain/brain_build.h"
+#include "builtins/handle_table.h"
+#include "builtins/screen_texts.h"
 #include "shell/arena.h"
 #include "shell/input_waits.h"
 #include "shell/message_box.h"
@@ -72,6 +74,8 @@ void start_run(SavedAroundRun* saved) {
   s.randomise = true;
 
   load_project_objects();
+  handle_table_clear();
+  screen_texts_reset();
   build_brains();
 
   saved->collision_map.assign(arena().collision_map, arena().collision_map + kCollisionMapBytes);
@@ -98,6 +102,7 @@ void end_run(const SavedAroundRun& saved) {
   scene.fog_colour = saved.fog_colour;
   preferences().engine[kDisplayOptionLine - 1] = saved.display_option;
   run_state().running = false;
+  handle_table_clear();
   wait_mouse_release();
   flush_keyboard();
 }

@@ -18,7 +18,7 @@ void max_framerate_set(int32_t n) {
 
 void restart_frame_timing() {
   RunState& r = run_state();
-  r.next_deadline = shell().clock->now() + r.frame_period;
+  if (shell().clock) r.next_deadline = shell().clock->now() + r.frame_period;
 }
 
 }  // namespace vexor

@@ -1,5 +1,7 @@
 #include "world/globals_file.h"
 
+#include <algorithm>
+
 #include "platform/fs/fs.h"
 #include "shell/arena.h"
 
@@ -7,6 +9,13 @@ namespace vexor {
 
 GlobalsRange& globals_range() {
   static GlobalsRange range;
+  return range;
+}
+
+GlobalsRange globals_range_set(int32_t first, int32_t last) {
+  GlobalsRange& range = globals_range();
+  range.first = first & (kGlobalCount - 1);
+  range.last = last & (kGlobalCount - 1);
   return range;
 }
 
@@ -37,6 +46,12 @@ bool globals_file_write(std::string_view path, int32_t first, int32_t last) {
   for (int32_t g = first; g <= last; ++g)
     if (g >= 0 && g < kGlobalCount) out += std::to_string(arena().globals[g]) + "\r\n";
   return fs::write_atomic(path, out);
+}
+
+void globals_sort(int32_t first, int32_t last) {
+  if (first < 0 || first > last || last >= kGlobalCount) return;
+  int32_t* g = arena().globals;
+  std::sort(g + first, g + last + 1);
 }
 
 }  // namespace vexor

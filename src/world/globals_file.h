@@ -16,6 +16,8 @@ struct GlobalsRange {
   int32_t last = 0;
 };
 GlobalsRange& globals_range();
+// Keeps first AND 2047 and last AND 2047 as the range; returns it.
+GlobalsRange globals_range_set(int32_t first, int32_t last);
 
 // The number of a globals file line: leading blanks, an optional minus sign,
 // decimal digits up to the first other character; anything else gives 0.
@@ -27,5 +29,9 @@ int32_t globals_line_value(std::string_view line);
 bool globals_file_read(std::string_view path, int32_t first, int32_t last);
 // Writes globals first..last; false when the file could not be written.
 bool globals_file_write(std::string_view path, int32_t first, int32_t last);
+
+// Sorts globals first..last in increasing signed order when
+// 0 <= first <= last <= 2047; other ranges change nothing.
+void globals_sort(int32_t first, int32_t last);
 
 }  // namespace vexor

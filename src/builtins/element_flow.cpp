@@ -1,0 +1,121 @@
+#include "builtins/element_flow.h"
+
+#include "brain/brain_build.h"
+#include "brain/code_memory.h"
+#include "builtins/builtin_args.h"
+#include "builtins/run_state.h"
+#include "builtins/subsystem_hooks.h"
+#include "platform/fs/fs.h"
+#include "shell/arena.h"
+#include "shell/clock.h"
+#include "shell/shell_state.h"
+#include "world/preferences.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr int32_t kStandAloneBit = 1;
+constexpr int32_t kStandAloneTestBit = 2;
+constexpr int kStandAloneTestPreference = 14;  // vexor.ini line
+constexpr int64_t kPauseSettleTicks = kTicksPerSecond / 2;
+
+// A key, mouse button or joystick button is down.
+bool any_input_down() {
+  platform::Window* w = shell().window.get();
+  if (!w) return false;
+  for (int code = 0; code < platform::kScanCodeCount; ++code)
+    if (w->key_down(code)) return true;
+  if (w->mouse().buttons != 0) return true;
+  for (int stick = 1; stick <= 2; ++stick) {
+    platform::JoystickState j = w->joystick(stick);
+    if (j.present && j.buttons != 0) return true;
+  }
+  return false;
+}
+
+// A real clock waits; the virtual clock of headless runs does not move here.
+void settle_wait() {
+  Clock* clock = shell().clock.get();
+  if (clock && !clock->is_virtual()) clock->wait_until(clock->now() + kPauseSettleTicks);
+}
+
+// True when `entry` lies inside the code buffer: a brain can overwrite its
+// record's brain entry with `register_set`, and a call elsewhere would jump
+// into data or unmapped memory.
+void save_point(int32_t slot) {
+  builtin_run_state().save_slot = slot;
+  if (!shell().stand_alone) return;
+  SubsystemHooks& hooks = subsystem_hooks();
+  if (hooks.render_current_frame) hooks.render_current_frame();
+  if (hooks.sound_mute) hooks.sound_mute();
+  if (hooks.save_running_state) hooks.save_running_state(slot);
+  if (hooks.sound_restore) hooks.sound_restore();
+  builtin_restart_frame_timing();
+}
+
+void resume_point(int32_t slot) {
+  builtin_run_state().save_slot = slot;
+  if (shell().stand_alone && fs::exists(save_file_path(slot))) shell().exit_code = kExitResumeSavedPoint;
+}
+
+}  // namespace
+
+std::string save_file_path(int32_t slot) {
+  return shell().working_folder + "curr" + std::to_string(slot) + ".dat";
+}
+
+VEXOR_BUILTIN(builtin_exemode) {
+  int32_t mode = 0;
+  if (shell().stand_alone) mode |= kStandAloneBit;
+  if (preferences().engine_int(kStandAloneTestPreference) == 1) mode |= kStandAloneTestBit;
+  return a1 & mode;
+}
+
+VEXOR_BUILTIN(builtin_exit) {
+  shell().exit_code = a1;
+  return 0;
+}
+
+VEXOR_BUILTIN(builtin_any_input_exit) {
+  auto moved = subsystem_hooks().pointer_moved_since_drawn;
+  if ((moved && moved()) || any_input_down()) shell().exit_code = a1;
+  return 0;
+}
+
+VEXOR_BUILTIN(builtin_pause) {
+  SubsystemHooks& hooks = subsystem_hooks();
+  if (hooks.render_current_frame) hooks.render_current_frame();
+  if (hooks.sound_mute) hooks.sound_mute();
+  settle_wait();
+  if (hooks.wait_release_then_press) hooks.wait_release_then_press();
+  if (hooks.sound_restore) hooks.sound_restore();
+  builtin_restart_frame_timing();
+  return 0;
+}
+
+VEXOR_BUILTIN(builtin_resume) { resume_point(0); return 0; }
+VEXOR_BUILTIN(builtin_resume_x) { resume_point(a1); return 0; }
+VEXOR_BUILTIN(builtin_save) { save_point(0); return 0; }
+VEXOR_BUILTIN(builtin_save_x) { save_point(a1); return 0; }
+
+VEXOR_BUILTIN(builtin_stop_task) {
+  if (auto stop = subsystem_hooks().stop_task) stop();
+  return 0;
+}
+
+VEXOR_BUILTIN(builtin_execute) {
+  ElementRecord* e = element_arg(a1);
+  BuiltinRunState& run = builtin_run_state();
+  if (!e || !is_brain_entry(e->brain_entry) || run.execute_depth >= kMaxExecuteDepth) return 0;
+  // The on and disabled bits and the timer are neither looked at nor changed.
+  ++run.execute_depth;
+  int32_t result = brain_call(e->brain_entry, e);
+  --run.execute_depth;
+  return result;
+}
+
+VEXOR_BUILTIN(builtin_par_count) { return shell().numbers.count; }
+VEXOR_BUILTIN(builtin_par_get) { return shell().numbers.get(a1); }
+
+}  // namespace vexor

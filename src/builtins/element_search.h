@@ -1,0 +1,24 @@
+// Built-ins that name elements: by name, by index offset, by searching the
+// table for group bits, and the two that turn on the first element found off
+// in a range (`on_list`, `on_range`). Results are element references; 0 means
+// none.
+#pragma once
+
+#include "brain/builtin_abi.h"
+
+namespace vexor {
+
+// Mask of `random_element`: it takes no mask, so every group bit matches.
+inline constexpr int32_t kRandomElementMask = -1;
+
+VEXOR_BUILTIN(builtin_element);          // name text → reference; -1 and the error box when unknown
+VEXOR_BUILTIN(builtin_element_find);     // start, mask, count, mode → reference or 0
+VEXOR_BUILTIN(builtin_element_index);    // e, n → the element n places after e
+VEXOR_BUILTIN(builtin_first_element);
+VEXOR_BUILTIN(builtin_last_element);
+VEXOR_BUILTIN(builtin_nearest_element);  // e, mask → nearest other element that is on and matches
+VEXOR_BUILTIN(builtin_random_element);   // e → a random other element that is on and matches
+VEXOR_BUILTIN(builtin_on_list);          // first, count, step → the element turned on, or 0
+VEXOR_BUILTIN(builtin_on_range);         // first, last → on_list(first, elements between, 1)
+
+}  // namespace vexor

@@ -1,0 +1,19 @@
+#include "builtins/runtime_error.h"
+
+#include "builtins/run_state.h"
+#include "builtins/subsystem_hooks.h"
+#include "shell/message_box.h"
+#include "shell/shell_state.h"
+
+namespace vexor {
+
+void runtime_error_box(std::string_view message) {
+  SubsystemHooks& hooks = subsystem_hooks();
+  if (hooks.sound_mute) hooks.sound_mute();
+  message_box(message, {"OK"});
+  if (hooks.sound_restore) hooks.sound_restore();
+  builtin_restart_frame_timing();
+  shell().exit_code = kRuntimeErrorExitCode;
+}
+
+}  // namespace vexor

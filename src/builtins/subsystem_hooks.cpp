@@ -1,0 +1,10 @@
+#include "builtins/subsystem_hooks.h"
+
+namespace vexor {
+
+SubsystemHooks& subsystem_hooks() {
+  static SubsystemHooks hooks;
+  return hooks;
+}
+
+}  // namespace vexor
