@@ -84,7 +84,7 @@ class ScratchFolder {
   void write(const std::string& file, const std::vector<uint8_t>& bytes) const {
     std::FILE* f = std::fopen((path_ + "/" + file).c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
 
