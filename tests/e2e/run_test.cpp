@@ -73,5 +73,35 @@ TEST_F(RunTest, AFailingBrainIsReportedAndDoesNothingWhileOthersRun) {
   EXPECT_NE(boxes[0].find("Bad"), std::string::npos) << boxes[0];
 }
 
+TEST_F(RunTest, ExitCodesEndTheRunOrKeepItGoing) {
+  struct Case {
+    const char* brain;
+    long long exit_code, steps;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"var n\r\nn=n+1\r\nif n=6\r\nexit(-2)\r\nendif\r\n", -2, 2, {"When compiled, exit to end screen"}},
+      {"exit(-1)\r\n", -1, 8, {}},
+      {"var n\r\nn=n+1\r\nif n=5\r\nexit(7)\r\nendif\r\n", 7, 1, {"When compiled, exit to sub-project 7"}},
+  };
+  for (const Case& c : cases) {
+    test::write_project(dir, "p", {{"Quitter", c.brain}});
+    std::string dump = run({"--steps", "8"});
+    EXPECT_EQ(test::dump_int(dump, "exit_code"), c.exit_code) << c.brain;
+    EXPECT_EQ(test::dump_int(dump, "logic_steps"), c.steps) << c.brain;
+    EXPECT_EQ(test::dump_boxes(dump), c.boxes) << c.brain;
+    EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
+  }
+}
+
+TEST_F(RunTest, ADisabledElementKeepsItsTimer) {
+  test::write_project(dir, "p", {{"Switch", "var n\r\nn=n+1\r\nif n=3\r\ndisable(element#1)\r\nendif\r\n"},
+                                 {"Counted", "var m\r\nm=m+1\r\n"}});
+  std::string dump = run({"--steps", "6"});
+  // Element 1 runs in the first two silent steps, then element 0 disables it.
+  EXPECT_EQ(test::dump_record(dump, 1, kTimer), 2);
+  EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 2);
+  EXPECT_EQ(test::dump_record(dump, 0, kTimer), 10);
+}
+
 }  // namespace
 }  // namespace vexor

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "platform/fs/fs.h"
+#include "shell/arena.h"
+#include "sim/run_state.h"
 #include "shell/dispatcher.h"
 #include "shell/job_texts.h"
 #include "shell/run_mode_file.h"
@@ -22,6 +24,7 @@ class ObservingWindow final : public platform::Window {
   void set_step(int64_t step) override { running_ = step >= 0; }
   void pump(const std::function<void(const platform::WindowMessage&)>&) override {
     if (!running_) return;
+    if (during_run) during_run();
     ++pumps;
     if (fs::exists(watched_)) ++pumps_with_file;
   }
@@ -33,6 +36,7 @@ class ObservingWindow final : public platform::Window {
   bool headless() const override { return true; }
   int pumps = 0;
   int pumps_with_file = 0;
+  std::function<void()> during_run;
 
  private:
   std::string watched_;
@@ -78,6 +82,17 @@ TEST_F(DispatcherTest, RunModeOneDeletesWasokDuringTheRunAndWritesItAfter) {
   EXPECT_EQ(project().last, 0);
   EXPECT_EQ(line_field(project().lines[0], 1), "Camera");
   EXPECT_TRUE(shell().message_boxes.empty());  // exit code -1 shows no end message
+}
+
+TEST_F(DispatcherTest, ARunPutsBackTheCollisionMapItChanged) {
+  job(dir.file("missing.prj"), 1, 0);
+  // A brain's change, made while the run's steps go on.
+  observer->during_run = [] {
+    if (run_state().running) arena().collision_map[3 * 256 + 4] = 9;
+  };
+  run_dispatcher();
+  EXPECT_EQ(arena().collision_map[3 * 256 + 4], 0);
+  EXPECT_FALSE(fs::exists(dir.file("missing.col")));
 }
 
 TEST_F(DispatcherTest, RunModeTenLoadsNothingAndWritesNothing) {
