@@ -15,3 +15,6 @@ if [ "${1:-}" = "--window" ]; then
 else
   ../src/vexor run projects/demo/demo.prj --headless --steps 300 --dump-state demo-state.json
 fi
+if [ "${1:-}" != "--window" ]; then
+  echo "demo: the final state of every element is in $work/demo-state.json"
+fi
