@@ -1,6 +1,8 @@
 // Projects run through the engine binary, headless, checked by their dumps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/project_fixture.h"
 
 namespace vexor {
@@ -101,6 +103,19 @@ TEST_F(RunTest, ADisabledElementKeepsItsTimer) {
   EXPECT_EQ(test::dump_record(dump, 1, kTimer), 2);
   EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 2);
   EXPECT_EQ(test::dump_record(dump, 0, kTimer), 10);
+}
+
+TEST_F(RunTest, TheDemoProjectBobsTurnsAndCountsItsTurns) {
+  std::filesystem::copy_file(VEXOR_SOURCE_DIR "/examples/demo/demo.prj", dir.file("p.prj"));
+  std::string dump = run({"--steps", "300"});
+  constexpr int kBall = 1, kPositionY = 4, kRotationY = 7, kCredits = 23;
+  // 304 updates of 6 degrees are five whole turns and a bit.
+  EXPECT_EQ(test::dump_record(dump, kBall, kRotationY), 304 * 3072);
+  EXPECT_EQ(test::dump_record(dump, kBall, kCredits), 5);
+  long long y = test::dump_record(dump, kBall, kPositionY);
+  EXPECT_GE(y, 512000 - 256000);
+  EXPECT_LE(y, 512000 + 256000);
+  EXPECT_TRUE(test::dump_boxes(dump).empty());
 }
 
 }  // namespace
