@@ -1,11 +1,13 @@
 #include "brain/builtin_table.h"
 
+#include "builtins/collision_builtins.h"
 #include "builtins/data_builtins.h"
 #include "builtins/element_animation.h"
 #include "builtins/element_flow.h"
 #include "builtins/element_search.h"
 #include "builtins/element_state.h"
 #include "builtins/math_time.h"
+#include "builtins/motion_builtins.h"
 #include "fixed/math_builtins.h"
 #include "sim/run_builtins.h"
 

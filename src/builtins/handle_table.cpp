@@ -55,7 +55,7 @@ std::string_view block_text(const HandleBlock& b) {
 void block_store_text(const HandleBlock& b, std::string_view text) {
   if (b.size == 0) return;
   size_t n = std::min(text.size(), b.size - 1);
-  std::memmove(b.data, text.data(), n);
+  if (n > 0) std::memmove(b.data, text.data(), n);  // an empty view may have no buffer
   b.data[n] = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/input_waits.h"
 #include "shell/message_box.h"
 #include "shell/shell_state.h"
+#include "sim/collision_pass.h"
 #include "sim/element_update.h"
 #include "sim/run_state.h"
 #include "world/globals_file.h"
@@ -129,7 +130,8 @@ RunOutcome run_project() {
     if (s.window) s.window->set_step(outcome.steps);
     pump_messages();
     int scan = s.input.read_key();
-    // Race checkpoints, the collision pass and the joystick poll join here.
+    // Race checkpoints and the joystick poll join here.
+    collision_pass();
     element_update();
     s.logic_steps = ++outcome.steps;
     if (s.exit_code != -1) break;
