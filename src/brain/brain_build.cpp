@@ -11,16 +11,6 @@
 
 namespace vexor {
 
-namespace {
-
-// Where the last build started each brain; nothing else may be called.
-std::vector<int32_t>& built_brain_starts() {
-  static std::vector<int32_t> starts;
-  return starts;
-}
-
-}  // namespace
-
 uint32_t brain_checksum(std::string_view bytes) {
   if (bytes.size() < 4) return static_cast<uint32_t>(bytes.size());
   return le32_word_sum({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -80,6 +70,7 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
       bc.code.pos = bc.brain_start;
       bc.code.overflow = false;
       bc.code.base[bc.code.pos++] = x64::kOpRet;
+      note_brain_start(bc);
     }
     a.picking_used = bc.picking_used ? 1 : 0;
     result.code_bytes = bc.code.pos;
@@ -90,18 +81,7 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
   for (int k = 0; k < kMaxElements; ++k) a.element_identity[k] = k;
   if (!code_memory_make_executable()) result.ready = false;
 
-  std::vector<int32_t>& starts = built_brain_starts();
-  starts.clear();
-  if (result.ready)
-    for (size_t i = 0; i < count; ++i) starts.push_back(a.elements[i].brain_entry);
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   return result;
-}
-
-bool is_brain_entry(int32_t entry) {
-  const std::vector<int32_t>& starts = built_brain_starts();
-  return std::binary_search(starts.begin(), starts.end(), entry);
 }
 
 }  // namespace vexor

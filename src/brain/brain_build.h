@@ -47,9 +47,4 @@ uint32_t brain_checksum(std::string_view bytes);
 
 BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, const BrainBuildOptions& options);
 
-// True when `entry` is where the last build started a brain. A brain can
-// overwrite any record field, its own brain_entry too, so callers check
-// before they call.
-bool is_brain_entry(int32_t entry);
-
 }  // namespace vexor

@@ -3,6 +3,8 @@
 // labels, jumps and subroutine calls, and resolves the jump placeholders.
 #include "brain/brain_compiler.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -245,6 +247,12 @@ void start_brain(BrainCompiler& bc) {
   bc.placeholders.clear();
 }
 
+// Where this build started each brain; nothing else may be called.
+std::vector<int32_t>& brain_starts() {
+  static std::vector<int32_t> starts;
+  return starts;
+}
+
 void finish_brain(BrainCompiler& bc) {
   if (bc.failed && bc.compile_error != brain_text::kIfNesting) {
     bc.compile_error = bc.line_context + bc.compile_error;
@@ -271,6 +279,19 @@ void compiler_start_build(BrainCompiler& bc, std::span<const BuiltinRow> table, 
   bc.code = CodeCursor{arena().code_buffer, 0, static_cast<uint32_t>(kCodeBufferBytes) - 1, false};
   bc.brain_start = 0;
   bc.picking_used = false;
+  brain_starts().clear();
+}
+
+void note_brain_start(const BrainCompiler& bc) {
+  std::vector<int32_t>& starts = brain_starts();
+  int32_t entry = arena_value(bc.code.base + bc.brain_start);
+  auto at = std::lower_bound(starts.begin(), starts.end(), entry);
+  if (at == starts.end() || *at != entry) starts.insert(at, entry);
+}
+
+bool is_brain_entry(int32_t entry) {
+  const std::vector<int32_t>& starts = brain_starts();
+  return std::binary_search(starts.begin(), starts.end(), entry);
 }
 
 bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
@@ -296,6 +317,7 @@ bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
   }
   if (!bc.failed) resolve_labels(bc);
   finish_brain(bc);
+  if (!bc.failed) note_brain_start(bc);
   return !bc.failed;
 }
 

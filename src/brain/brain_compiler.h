@@ -91,6 +91,14 @@ void compiler_start_build(BrainCompiler& bc, std::span<const BuiltinRow> table,
 // Compiles one brain at the current code position. True on success, else
 // `compile_error` holds the message (with its line context). Code memory must
 // be writable.
+// Records the brain just placed at bc.brain_start as callable (a failed
+// brain that the build reduced to a return is one too).
+void note_brain_start(const BrainCompiler& bc);
+// True when `entry` is where this build started a brain. A brain can
+// overwrite any record field, its own brain_entry too, so callers check
+// before they call.
+bool is_brain_entry(int32_t entry);
+
 bool compile_brain_text(BrainCompiler& bc, std::string_view text);
 bool compile_brain_file(BrainCompiler& bc, const std::string& path, const BrainFileReader& read);
 
