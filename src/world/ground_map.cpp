@@ -9,8 +9,8 @@
 #include "platform/fs/fs.h"
 #include "present/reader_3ds.h"
 #include "shell/arena.h"
-#include "world/aspect_heap.h"
-#include "world/aspect_loaders.h"
+#include "world/asset_heap.h"
+#include "world/asset_loaders.h"
 #include "world/element_types.h"
 
 namespace vexor {

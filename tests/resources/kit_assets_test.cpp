@@ -19,8 +19,8 @@
 #include "support/temp_folder.h"
 #include "ui/palette.h"
 #include "ui/pcx.h"
-#include "world/aspect_heap.h"
-#include "world/aspect_loaders.h"
+#include "world/asset_heap.h"
+#include "world/asset_loaders.h"
 #include "world/element_types.h"
 #include "world/ground_map.h"
 

@@ -11,7 +11,7 @@
 #include "shell/arena.h"
 #include "shell/shell_state.h"
 #include "support/temp_folder.h"
-#include "world/aspect_loaders.h"
+#include "world/asset_loaders.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
 #include "world/loader_fixtures.h"

@@ -1,4 +1,4 @@
-#include "world/aspect_heap.h"
+#include "world/asset_heap.h"
 
 #include <cstring>
 

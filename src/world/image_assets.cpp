@@ -6,8 +6,8 @@
 #include "platform/fs/fs.h"
 #include "shell/arena.h"
 #include "ui/pcx.h"
-#include "world/aspect_heap.h"
-#include "world/aspect_loaders.h"
+#include "world/asset_heap.h"
+#include "world/asset_loaders.h"
 #include "world/element_types.h"
 
 namespace vexor {

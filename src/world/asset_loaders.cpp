@@ -1,6 +1,6 @@
 // Aspect loaders of the kinds that are not images or ground maps: cameras,
 // tracks, lights, visuals and X models.
-#include "world/aspect_loaders.h"
+#include "world/asset_loaders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "present/visual_file.h"
 #include "shell/arena.h"
 #include "shell/shell_state.h"
-#include "world/aspect_heap.h"
+#include "world/asset_heap.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
 #include "world/scramble.h"
