@@ -1,7 +1,7 @@
 // cameras/default_.03d: the camera a project gets when its own camera file
 // is missing. The whole 640 x 480 screen is its viewport.
 #include "kitgen.h"
-#include "world/aspect_loaders.h"
+#include "world/asset_loaders.h"
 #include "world/element_types.h"
 
 namespace kitgen {
