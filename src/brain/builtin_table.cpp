@@ -9,6 +9,7 @@
 #include "builtins/math_time.h"
 #include "builtins/motion_builtins.h"
 #include "fixed/math_builtins.h"
+#include "present/spline_builtins.h"
 #include "sim/run_builtins.h"
 
 namespace vexor {

@@ -6,6 +6,7 @@
 #include "brain/brain_build.h"
 #include "builtins/handle_table.h"
 #include "builtins/screen_texts.h"
+#include "present/scene.h"
 #include "shell/arena.h"
 #include "shell/input_waits.h"
 #include "shell/message_box.h"
@@ -75,6 +76,7 @@ void start_run(SavedAroundRun* saved) {
   s.randomise = true;
 
   load_project_objects();
+  scene_setup();
   handle_table_clear();
   screen_texts_reset();
   build_brains();
@@ -103,6 +105,7 @@ void end_run(const SavedAroundRun& saved) {
   scene.fog_colour = saved.fog_colour;
   preferences().engine[kDisplayOptionLine - 1] = saved.display_option;
   run_state().running = false;
+  scene_teardown();
   handle_table_clear();
   wait_mouse_release();
   flush_keyboard();

@@ -41,6 +41,11 @@ Segment locate(const std::vector<Key<T>>& keys, float time, bool closed) {
   return {i, i + 1, dt > 0 ? (time - keys[i].time) / dt : 0};
 }
 
+template <class T>
+void erase_key(std::vector<Key<T>>& keys, float time) {
+  std::erase_if(keys, [time](const Key<T>& k) { return k.time == time; });
+}
+
 Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
   const float t2 = t * t, t3 = t2 * t;
   return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
@@ -74,6 +79,12 @@ void Animation::add_matrix_key(float time, const Mat4& m) {
   add_scale_key(time, {modulus(m.row(0)), modulus(m.row(1)), modulus(m.row(2))});
   add_rotation_key(time, quat_from_matrix(m));
   add_position_key(time, m.row(3));
+}
+
+void Animation::remove_keys_at(float time) {
+  erase_key(positions_, time);
+  erase_key(rotations_, time);
+  erase_key(scales_, time);
 }
 
 Vec3 Animation::position_at(float time) const {

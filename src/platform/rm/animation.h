@@ -30,6 +30,8 @@ class Animation {
   void add_scale_key(float time, Vec3 s);
   // Whole-transform keys (as some files store them) are split into the three.
   void add_matrix_key(float time, const Mat4& m);
+  // Removes every key (position, rotation and scale) at exactly `time`.
+  void remove_keys_at(float time);
   const std::vector<Key<Vec3>>& position_keys() const { return positions_; }
   const std::vector<Key<Quat>>& rotation_keys() const { return rotations_; }
   const std::vector<Key<Vec3>>& scale_keys() const { return scales_; }
