@@ -18,9 +18,6 @@ constexpr int kMapSide = 256;
 constexpr int kPositionShift = 9;  // position units per thousandth: 512
 constexpr int32_t kDistanceOverflow = 0x7FFFFFFF;
 constexpr uint8_t kMaxCode = 11;
-// Project settings stored in row 254 below the diagonal (bytes 65036..65059).
-constexpr size_t kSettingsFirstByte = 65036;
-constexpr size_t kSettingsBytes = 24;
 
 using Map = uint8_t[kCollisionMapBytes];
 Map& map() { return arena().collision_map; }
@@ -161,32 +158,6 @@ bool collision_map_write(int a, int b, uint8_t code, int last) {
   return true;
 }
 
-void collision_map_insert(int k) {
-  if (k < 0 || k >= kMapSide) return;
-  uint8_t settings[kSettingsBytes];
-  std::memcpy(settings, map() + kSettingsFirstByte, kSettingsBytes);
-  for (int r = kMapSide - 1; r > k; --r) std::memcpy(&cell(r, 0), &cell(r - 1, 0), kMapSide);
-  std::memset(&cell(k, 0), 0, kMapSide);
-  for (int r = 0; r < kMapSide; ++r) {
-    std::memmove(&cell(r, k + 1), &cell(r, k), static_cast<size_t>(kMapSide - 1 - k));
-    cell(r, k) = 0;
-  }
-  std::memcpy(map() + kSettingsFirstByte, settings, kSettingsBytes);
-}
-
-void collision_map_delete(int k) {
-  if (k < 0 || k >= kMapSide) return;
-  uint8_t settings[kSettingsBytes];
-  std::memcpy(settings, map() + kSettingsFirstByte, kSettingsBytes);
-  for (int r = k; r < kMapSide - 1; ++r) std::memcpy(&cell(r, 0), &cell(r + 1, 0), kMapSide);
-  std::memset(&cell(kMapSide - 1, 0), 0, kMapSide);
-  for (int r = 0; r < kMapSide; ++r) {
-    std::memmove(&cell(r, k), &cell(r, k + 1), static_cast<size_t>(kMapSide - 1 - k));
-    cell(r, kMapSide - 1) = 0;
-  }
-  std::memcpy(map() + kSettingsFirstByte, settings, kSettingsBytes);
-}
-
 CollisionMapRow collision_map_row(int r) {
   CollisionMapRow row{};
   if (r >= 0 && r < kMapSide) std::memcpy(row.data(), &cell(r, 0), kMapSide);
@@ -199,10 +170,10 @@ bool collision_map_row_restore(int r, const CollisionMapRow& row, int last) {
   int count = collision_map_pair_count(last);
   for (int c = r + 1; c <= last; ++c) count += (row[c] != 0) - (cell(r, c) != 0);
   if (count > kMaxCollisionPairs && count > collision_map_pair_count(last)) return false;
-  uint8_t settings[kSettingsBytes];
-  std::memcpy(settings, map() + kSettingsFirstByte, kSettingsBytes);
+  uint8_t settings[kMapSettingsBytes];
+  std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
   std::memcpy(&cell(r, 0), row.data(), kMapSide);
-  std::memcpy(map() + kSettingsFirstByte, settings, kSettingsBytes);
+  std::memcpy(map() + kMapSettingsFirstByte, settings, kMapSettingsBytes);
   return true;
 }
 

@@ -45,12 +45,6 @@ int collision_map_pair_count(int last);
 // pairs than the list holds.
 bool collision_map_write(int a, int b, uint8_t code, int last);
 
-// An element inserted at k: rows and columns from k move up by one (the last
-// falls off) and row and column k are cleared. Deleting k moves them down and
-// clears the last row and column. The project settings kept in row 254 stay.
-void collision_map_insert(int k);
-void collision_map_delete(int k);
-
 // A row copied out and back when an element is moved. Putting a row back is
 // refused (false, nothing changed) when it would enable more pairs among
 // 0..last than the list holds.

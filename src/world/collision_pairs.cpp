@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "fixed/isqrt.h"
 #include "shell/arena.h"
@@ -14,6 +15,11 @@ CollisionPairList g_pairs;
 
 constexpr int32_t kCodeResults[12] = {218, 188, 128, 62, 32, 27, 17, 12, 7, 42, 112, 183};
 constexpr int64_t kSquareLimit = 0x3FFFFFFF;
+
+constexpr int kMapSide = kMaxElements;
+
+uint8_t* map() { return arena().collision_map; }
+uint8_t& cell(int r, int c) { return map()[static_cast<size_t>(r) * kMapSide + c]; }
 
 }  // namespace
 
@@ -40,6 +46,32 @@ int collision_pairs_build(int last) {
   }
   list.entries[list.count] = {kPairListEnd, 0, 0, 0};
   return list.count;
+}
+
+void collision_map_insert(int k) {
+  if (k < 0 || k >= kMapSide) return;
+  uint8_t settings[kMapSettingsBytes];
+  std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
+  for (int r = kMapSide - 1; r > k; --r) std::memcpy(&cell(r, 0), &cell(r - 1, 0), kMapSide);
+  std::memset(&cell(k, 0), 0, kMapSide);
+  for (int r = 0; r < kMapSide; ++r) {
+    std::memmove(&cell(r, k + 1), &cell(r, k), static_cast<size_t>(kMapSide - 1 - k));
+    cell(r, k) = 0;
+  }
+  std::memcpy(map() + kMapSettingsFirstByte, settings, kMapSettingsBytes);
+}
+
+void collision_map_delete(int k) {
+  if (k < 0 || k >= kMapSide) return;
+  uint8_t settings[kMapSettingsBytes];
+  std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
+  for (int r = k; r < kMapSide - 1; ++r) std::memcpy(&cell(r, 0), &cell(r + 1, 0), kMapSide);
+  std::memset(&cell(kMapSide - 1, 0), 0, kMapSide);
+  for (int r = 0; r < kMapSide; ++r) {
+    std::memmove(&cell(r, k), &cell(r, k + 1), static_cast<size_t>(kMapSide - 1 - k));
+    cell(r, kMapSide - 1) = 0;
+  }
+  std::memcpy(map() + kMapSettingsFirstByte, settings, kMapSettingsBytes);
 }
 
 void element_radii(ElementRecord& e) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "world/element_record.h"
@@ -11,6 +12,11 @@ namespace vexor {
 
 inline constexpr int kMaxCollisionPairs = 4045;
 inline constexpr int32_t kPairListEnd = -1;
+
+// Project settings kept in row 254 of the channel map below the diagonal
+// (bytes 65036..65059); they belong to no element and stay put when rows move.
+inline constexpr size_t kMapSettingsFirstByte = 65036;
+inline constexpr size_t kMapSettingsBytes = 24;
 
 struct CollisionPair {
   int32_t column_element;  // element reference of the map column
@@ -36,6 +42,12 @@ int32_t collision_code_result(uint8_t code);
 // below column c, rows outer, in that order. Pairs beyond the list's room are
 // dropped (and `truncated` set). Returns the number of pairs.
 int collision_pairs_build(int last);
+
+// An element inserted at k: rows and columns from k move up by one (the last
+// falls off) and row and column k are cleared. Deleting k moves them down and
+// clears the last row and column. The project settings kept in row 254 stay.
+void collision_map_insert(int k);
+void collision_map_delete(int k);
 
 // A radius of 0 or below becomes the mean half-extent of the area box; the
 // box radius becomes the largest horizontal corner distance (the radius when

@@ -8,6 +8,7 @@
 #include "platform/fs/fs.h"
 #include "shell/arena.h"
 #include "shell/shell_state.h"
+#include "world/collision_pairs.h"
 #include "world/line_fields.h"
 
 namespace vexor {
@@ -41,19 +42,6 @@ std::string renumber_parameter_block(const std::string& block, int position) {
     if (index >= position) parts[kind_at + 1] = std::to_string(index + 1);
   }
   return join(parts, '/');
-}
-
-// Moves rows and columns p..254 of the collision map up by one and clears row and column p.
-void shift_collision_map(int p) {
-  uint8_t* map = arena().collision_map;
-  constexpr int n = kMaxElements;
-  for (int i = n - 1; i > p; --i) std::memcpy(map + i * n, map + (i - 1) * n, n);
-  std::memset(map + p * n, 0, n);
-  for (int i = 0; i < n; ++i) {
-    uint8_t* row = map + i * n;
-    std::memmove(row + p + 1, row + p, static_cast<size_t>(n - p - 1));
-    row[p] = 0;
-  }
 }
 
 // Working brain files: in the brains folder, or beside the package in stand-alone mode.
@@ -159,7 +147,7 @@ void insert_line(std::string_view line, int position, int keep_first, int keep_l
   for (int i = top; i > position; --i) t.lines[i] = std::move(t.lines[i - 1]);
   t.lines[position] = std::string(line);
   t.last = top < position ? position : top;
-  shift_collision_map(position);
+  collision_map_insert(position);
   if (position <= t.range_last) ++t.range_last;
   if (position < t.range_first) ++t.range_first;
 }
