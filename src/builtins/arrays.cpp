@@ -7,6 +7,7 @@
 
 #include "builtins/builtin_args.h"
 #include "builtins/handle_table.h"
+#include "fixed/float_store.h"
 #include "platform/fs/fs.h"
 
 namespace vexor {
@@ -49,13 +50,6 @@ Accessed access(int32_t handle) {
 // Index y * w + x, wrapping in 32 bits like brain arithmetic.
 int64_t index_2d(int32_t x, int32_t y, int32_t w) {
   return static_cast<int32_t>(static_cast<uint32_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x));
-}
-
-// A double truncated to 32 bits the way the processor does it: values that do
-// not fit (and NaN) give the most negative integer.
-int32_t truncate_i32(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(v);
 }
 
 }  // namespace

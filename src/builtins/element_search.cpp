@@ -19,7 +19,6 @@ namespace {
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-bool is_on(const ElementRecord& e) { return (e.flags & flag::kOn) != 0; }
 bool matches(const ElementRecord& e, int32_t mask) { return (e.element_id & mask) != 0; }
 
 // Does `element_find` count an element in this mode? ±1 always, ±2 when

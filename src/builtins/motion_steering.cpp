@@ -14,8 +14,6 @@ using namespace motion;
 
 namespace {
 
-bool is_on(const ElementRecord& e) { return (e.flags & flag::kOn) != 0; }
-
 // Heading from a toward b as `direction_xz` gives it (0 for the same element).
 int32_t heading_to(const ElementRecord& a, const ElementRecord& b) {
   if (&a == &b) return 0;

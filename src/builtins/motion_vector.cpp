@@ -7,12 +7,14 @@
 
 namespace vexor::motion {
 
-Vec3 orient(Vec3 v, const ElementRecord& e) {
-  rotate_pair(v.y, v.z, e.rotation_x);
-  rotate_pair(v.x, v.y, e.rotation_z);
-  rotate_pair(v.x, v.z, e.rotation_y);
+Vec3 orient(Vec3 v, int32_t rx, int32_t ry, int32_t rz) {
+  rotate_pair(v.y, v.z, rx);
+  rotate_pair(v.x, v.y, rz);
+  rotate_pair(v.x, v.z, ry);
   return v;
 }
+
+Vec3 orient(Vec3 v, const ElementRecord& e) { return orient(v, e.rotation_x, e.rotation_y, e.rotation_z); }
 
 Vec3 localise(Vec3 v, const ElementRecord& e) {
   rotate_pair(v.x, v.z, neg32(e.rotation_y));
@@ -44,5 +46,9 @@ int32_t elevation(const Vec3& from, const Vec3& target, bool same) {
 }
 
 int32_t heading_of(int32_t dx, int32_t dz) { return direction_angle(dx >> 9, shl32(dz, 1), 0); }
+
+Vec3 heading_offset(int32_t h, int32_t length) {
+  return {table_product(length, neg32(table_sine(h))), 0, table_product(length, table_cosine(h))};
+}
 
 }  // namespace vexor::motion

@@ -40,6 +40,8 @@ inline void velocity_store(ElementRecord& e, const Vec3& v) {
 // Turns an element-local vector into a world vector: (y, z) by rotation_x,
 // then (x, y) by rotation_z, then (x, z) by rotation_y. Local +z is forward.
 Vec3 orient(Vec3 v, const ElementRecord& e);
+// The same by the angles (rx, ry, rz).
+Vec3 orient(Vec3 v, int32_t rx, int32_t ry, int32_t rz);
 // The inverse: (x, z) by -rotation_y, (x, y) by -rotation_z, (y, z) by -rotation_x.
 Vec3 localise(Vec3 v, const ElementRecord& e);
 
@@ -60,5 +62,9 @@ int32_t elevation(const Vec3& from, const Vec3& target, bool same);
 // Heading of the horizontal direction (dx, dz) at the table's scale, as
 // `direction_xz` forms it; between -46080 and 138240.
 int32_t heading_of(int32_t dx, int32_t dz);
+
+// The horizontal offset `length` along heading h: (-sin h, cos h) x length,
+// table products (y is 0).
+Vec3 heading_offset(int32_t h, int32_t length);
 
 }  // namespace vexor::motion

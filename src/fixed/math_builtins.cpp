@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "fixed/float_store.h"
 #include "fixed/random.h"
 #include "fixed/trig.h"
 
@@ -11,33 +12,23 @@ namespace vexor {
 
 namespace {
 
-// Nearest integer, ties to even. A value the engine's 32-bit store could not
-// hold (out of range or not a number) becomes -2147483648, as the processor's
-// integer store gives; so the square root of a negative value reads as that.
-int32_t round_to_int32(double v) {
-  if (!(v >= -2147483648.0 && v < 2147483648.0)) return INT32_MIN;
-  double r = std::nearbyint(v);
-  if (r >= 2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
-
 double radians(int32_t angle) { return static_cast<double>(wrap_angle(angle)) / kAnglePerRadian; }
 
 }  // namespace
 
-VEXOR_BUILTIN(builtin_sin_512) { return round_to_int32(512.0 * std::sin(radians(a1))); }
+VEXOR_BUILTIN(builtin_sin_512) { return round_i32(512.0 * std::sin(radians(a1))); }
 
-VEXOR_BUILTIN(builtin_cos_512) { return round_to_int32(512.0 * std::cos(radians(a1))); }
+VEXOR_BUILTIN(builtin_cos_512) { return round_i32(512.0 * std::cos(radians(a1))); }
 
-VEXOR_BUILTIN(builtin_tan_512) { return round_to_int32(512.0 * std::tan(radians(a1))); }
+VEXOR_BUILTIN(builtin_tan_512) { return round_i32(512.0 * std::tan(radians(a1))); }
 
 VEXOR_BUILTIN(builtin_atan_512) {
-  return round_to_int32(std::atan(static_cast<double>(a1) / 512.0) * kAnglePerRadian);
+  return round_i32(std::atan(static_cast<double>(a1) / 512.0) * kAnglePerRadian);
 }
 
 VEXOR_BUILTIN(builtin_sqrt_512) {
   if (a1 < 0) return INT32_MIN;
-  return round_to_int32(std::sqrt(static_cast<double>(a1)) * 512.0);
+  return round_i32(std::sqrt(static_cast<double>(a1)) * 512.0);
 }
 
 VEXOR_BUILTIN(builtin_factor_512) {

@@ -14,6 +14,7 @@ inline constexpr int32_t kAnglePerTurn = 184320;
 inline constexpr int32_t kAnglePerDegree = 512;
 inline constexpr int32_t kQuarterTurn = 46080;
 inline constexpr int32_t kHalfTurn = 92160;
+inline constexpr int32_t kEighthTurn = 23040;
 inline constexpr int32_t kStepsPerSecond = 30;
 inline constexpr int32_t kVelocityPerMetrePerSecond = 17067;  // 512000 / 30, rounded up
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "platform/fs/fs.h"
 #include "shell/arena.h"
@@ -14,6 +15,7 @@
 #include "sim/run_driver.h"
 #include "world/preferences.h"
 #include "world/project.h"
+#include "world/track_recording.h"
 
 namespace vexor {
 
@@ -40,7 +42,13 @@ void job_run_project(JobContext&) {
                 static_cast<long long>(outcome.steps), project().last + 1,
                 outcome.ended_by_escape ? "ended by Esc" : "ended by a brain", s.exit_code);
   if (auto text = end_message_text(s.exit_code)) message_box(*text, {" OK "});
-  if (outcome.recorded_track_bytes > 0) message_box(track_message_text(outcome.recorded_track_bytes), {" OK "});
+  if (outcome.recorded_track_bytes > 0) {
+    message_box(track_message_text(outcome.recorded_track_bytes), {" OK "});
+    // The front-end saves it as an element's aspect from here.
+    std::span<const uint8_t> track = track_recording();
+    fs::make_directories(s.working_folder + "data");
+    fs::write_atomic(s.working_folder + std::string(kRecordedTrackFile), track.data(), track.size());
+  }
   fs::make_directories(s.working_folder + "temp");
   fs::write_atomic(wasok, "wasok\r\n");
 }

@@ -30,4 +30,7 @@ void run_dispatcher();
 // ended normally, deleted before it starts.
 inline constexpr std::string_view kWasOkFile = "temp/wasok.dat";
 
+// Where a run that recorded a track leaves the recording.
+inline constexpr std::string_view kRecordedTrackFile = "data/currtrck.i3d";
+
 }  // namespace vexor

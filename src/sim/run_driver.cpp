@@ -5,6 +5,7 @@
 
 #include "brain/brain_build.h"
 #include "builtins/handle_table.h"
+#include "builtins/race_builtins.h"
 #include "builtins/screen_texts.h"
 #include "present/scene.h"
 #include "shell/arena.h"
@@ -21,6 +22,7 @@
 #include "world/project.h"
 #include "world/project_loader.h"
 #include "world/references.h"
+#include "world/track_recording.h"
 
 namespace vexor {
 
@@ -133,8 +135,9 @@ RunOutcome run_project() {
     if (s.window) s.window->set_step(outcome.steps);
     pump_messages();
     int scan = s.input.read_key();
-    // Race checkpoints and the joystick poll join here.
+    race_update();
     collision_pass();
+    // The joystick poll joins here.
     element_update();
     s.logic_steps = ++outcome.steps;
     if (s.exit_code != -1) break;
@@ -154,6 +157,7 @@ RunOutcome run_project() {
   }
 
   end_run(saved);
+  outcome.recorded_track_bytes = static_cast<int32_t>(track_recording().size());
   return outcome;
 }
 

@@ -11,7 +11,7 @@ inline constexpr int kLogicStepsPerSecond = 30;
 struct RunOutcome {
   int64_t steps = 0;            // logic steps run
   bool ended_by_escape = false;
-  int32_t recorded_track_bytes = 0;
+  int32_t recorded_track_bytes = 0;  // length of the track recording when the run ended
 };
 
 RunOutcome run_project();

@@ -215,6 +215,7 @@ AspectResult load_ground_map(std::string_view path, ObjectRecord& o) {
     std::memcpy(&o, bytes->data(), sizeof o);
     o.data = at;
     o.ints()[2] = at + static_cast<int32_t>(tri);
+    o.ints()[kGroundBlockBytesInt] = static_cast<int32_t>(block.size());
     return AspectResult::kOk;
   }
   // Not a ground: the object keeps no kind, so nothing takes it for one.

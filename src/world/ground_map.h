@@ -24,6 +24,10 @@ inline constexpr int kGroundGridCells = 128;
 inline constexpr size_t kGroundGridBytes = size_t{kGroundGridCells} * kGroundGridCells * 4;
 inline constexpr size_t kGroundHeaderBytes = 64;
 inline constexpr size_t kGroundFaceBytes = 36;
+// Integer of a loaded ground map's object record that holds the size in
+// bytes of its block in the heap (triangles, grid and face lists), so that
+// readers can check every offset they follow.
+inline constexpr int kGroundBlockBytesInt = 5;
 
 using GroundFace = std::array<int32_t, 9>;  // x, y, z of three corners, thousandths
 

@@ -13,9 +13,12 @@
 #include "world/element_types.h"
 #include "world/element_values.h"
 #include "world/ground_map.h"
+#include "world/ground_state.h"
 #include "world/line_fields.h"
 #include "world/project.h"
+#include "world/race_tables.h"
 #include "world/references.h"
+#include "world/track_recording.h"
 
 namespace vexor {
 namespace {
@@ -323,12 +326,17 @@ void project_init_pass(const LoadOptions& options) {
       g_loader.ground_element = i;
     }
   }
+  ground_state() = GroundState{};
+  if (g_loader.ground_element >= 0) ground_state().ground = element_ref(g_loader.ground_element);
 
   if (last >= 0) {
     for (int i = last + 1; i < kMaxElements; ++i) a.elements[i] = a.elements[last];
   }
   g_loader.network_start_countdown = kNetworkStartCountdown;
   g_loader.polygon_collision_countdown = kPolygonCollisionStartCountdown;
+  // Every run starts without a recording and without races.
+  track_recording_reset();
+  race_tables_clear();
 
   collision_pairs_build(last);
   for (int i = 0; i < kMaxElements; ++i) {

@@ -4,8 +4,9 @@
 // the aspect heap; the initialisation pass fills every element record from
 // its line (units, random spread, flags, field-35 parameters, type settings,
 // area defaults), copies the last record up to the end of the table, sets the
-// start countdowns, builds the collision pair list and radii, scales the
-// areas, and sets up the synchronised globals and the session key.
+// start countdowns, empties the track recording and the race tables, builds
+// the collision pair list and radii, scales the areas, and sets up the
+// synchronised globals and the session key.
 //
 // Both passes work on project() lines 0..last and are run in this order, once
 // per load, before the brains are compiled. The 3D scene (meshes of visuals,

@@ -92,7 +92,7 @@ TEST(BrainBuiltinTableTest, NumericPrimitivesAreWired) {
   EXPECT_EQ(row("sqrt_512")->handler, &builtin_sqrt_512);
   EXPECT_EQ(row("factor_512")->handler, &builtin_factor_512);
   EXPECT_EQ(row("random")->handler, &builtin_random);
-  EXPECT_EQ(row("sight")->handler, &builtin_unbuilt);
+  EXPECT_EQ(row("background_color")->handler, &builtin_unbuilt);
   EXPECT_EQ(builtin_unbuilt(1, 2, 3, 4, 5, 6), 0);
 }
 

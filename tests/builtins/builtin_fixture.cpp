@@ -54,6 +54,18 @@ void BuiltinTest::give_frames(int i, int first_object, int frames, int32_t kind)
 ElementRecord& BuiltinTest::el(int i) { return arena().elements[i]; }
 int32_t BuiltinTest::ref(int i) { return element_ref(i); }
 
+void BuiltinTest::set_position(int i, int32_t x, int32_t y, int32_t z) {
+  el(i).position_x = x;
+  el(i).position_y = y;
+  el(i).position_z = z;
+}
+
+void BuiltinTest::set_velocity(int i, int32_t x, int32_t y, int32_t z) {
+  el(i).velocity_x = x;
+  el(i).velocity_y = y;
+  el(i).velocity_z = z;
+}
+
 void BuiltinTest::run(const std::vector<std::string>& lines, int self) {
   std::vector<std::string> all = {"var x", "var y", "var z"};
   all.insert(all.end(), lines.begin(), lines.end());

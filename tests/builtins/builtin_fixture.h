@@ -33,6 +33,8 @@ class BuiltinTest : public ::testing::Test {
 
   ElementRecord& el(int i);
   int32_t ref(int i);
+  void set_position(int i, int32_t x, int32_t y, int32_t z);
+  void set_velocity(int i, int32_t x, int32_t y, int32_t z);
 
   // Compiles `lines` (after "var x", "var y", "var z") and runs them on
   // element `self`; variables x, y, z are locals 0, 1, 2.

@@ -33,16 +33,6 @@ class MotionTest : public BuiltinTest {
   void go(const std::vector<std::string>& lines) { run(lines, 0); }
   int32_t result() { return x(0); }
   int32_t third() { return local(el(0), 2); }
-  void set_velocity(int i, int32_t x, int32_t y, int32_t z) {
-    el(i).velocity_x = x;
-    el(i).velocity_y = y;
-    el(i).velocity_z = z;
-  }
-  void set_position(int i, int32_t x, int32_t y, int32_t z) {
-    el(i).position_x = x;
-    el(i).position_y = y;
-    el(i).position_z = z;
-  }
 };
 
 struct Triple {

@@ -13,11 +13,15 @@
 #include "support/temp_folder.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
+#include "world/ground_map.h"
+#include "world/ground_state.h"
 #include "world/line_fields.h"
 #include "world/loader_fixtures.h"
 #include "world/project.h"
+#include "world/race_tables.h"
 #include "world/references.h"
 #include "world/scramble.h"
+#include "world/track_recording.h"
 
 namespace vexor {
 namespace {
@@ -26,7 +30,7 @@ using test::element_line;
 using test::pcx_filled;
 
 constexpr int kCamera = 0, kFlat = 2, kShadow = 3, kSprite = 5, kFrame = 6, kBackground = 7, kCounter = 8,
-              kTrack = 9, kLight = 10, kVisual = 11, kModel = 13;
+              kTrack = 9, kLight = 10, kVisual = 11, kBoundary = 12, kModel = 13;
 
 class ProjectLoaderTest : public ::testing::Test {
  protected:
@@ -303,6 +307,41 @@ TEST_F(ProjectLoaderTest, SessionKeySumsSyncFlagsAndGlobalsInNetworkGames) {
   EXPECT_EQ(element(1).machine_number, 2);
   EXPECT_EQ(loader_state().network_start_countdown, 3);
   EXPECT_EQ(loader_state().polygon_collision_countdown, 5);
+}
+
+TEST_F(ProjectLoaderTest, EveryLoadStartsWithoutARecordingOrRaces) {
+  const int32_t pose[kTrackRecordValues] = {1, 2, 3, 4, 5, 6};
+  track_recording_append(pose);
+  checkpoint_table().count = 3;
+  checkpoint_table().entries[kMaxCheckpoints - 1] = {1, 2, 3, 4, 5, 6};
+  racer_table().count = 2;
+  racer_table().entries[1] = {7, 8, 9, 10};
+  load({element_line(kShadow, "")});
+  EXPECT_TRUE(track_recording().empty());
+  EXPECT_EQ(checkpoint_table().count, 0);
+  for (const Checkpoint& c : {checkpoint_table().entries[0], checkpoint_table().entries[kMaxCheckpoints - 1]}) {
+    EXPECT_EQ(std::memcmp(&c, &kClearCheckpoint, sizeof c), 0);
+  }
+  EXPECT_EQ(racer_table().count, 0);
+  const Racer& r = racer_table().entries[1];
+  EXPECT_EQ(r.element | r.lap | r.next_checkpoint | r.unused, 0);
+}
+
+TEST_F(ProjectLoaderTest, TheLastBoundaryHoldingAGroundMapIsSelectedAndGroundStateResets) {
+  const std::vector<uint8_t> map = build_ground_map({{{-1000, 0, -1000, -1000, 0, 1000, 1000, 0, -1000}}}, 0);
+  dir.write("a.m3d", std::string(map.begin(), map.end()));
+  dir.write("b.m3d", std::string(map.begin(), map.end()));
+  ground_state() = {.ground = 5, .volume = 7, .rebound_factor = 0};
+  // The third boundary's map is missing (and so is the default): no ground.
+  load({element_line(kBoundary, dir.file("a.m3d")), element_line(kBoundary, dir.file("b.m3d")),
+        element_line(kBoundary, dir.file("missing.m3d")), element_line(kShadow, "")});
+  EXPECT_EQ(ground_state().ground, element_ref(1));
+  EXPECT_EQ(ground_state().volume, 0);
+  EXPECT_EQ(ground_state().rebound_factor, kDefaultReboundFactor);
+  EXPECT_EQ(current(1).ints()[kGroundBlockBytesInt], static_cast<int32_t>(map.size() - kGroundHeaderBytes));
+
+  load({element_line(kBoundary, dir.file("missing.m3d")), element_line(kShadow, "")});
+  EXPECT_EQ(ground_state().ground, 0);
 }
 
 }  // namespace
