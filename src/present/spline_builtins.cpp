@@ -1,8 +1,7 @@
 #include "present/spline_builtins.h"
 
-#include <cmath>
-
 #include "builtins/builtin_args.h"
+#include "fixed/float_store.h"
 #include "present/scene.h"
 
 namespace vexor {
@@ -36,14 +35,8 @@ rm::Vec3 sample(rm::Animation& spline, int32_t time, int32_t mode) {
   return frame->position(scene().main_scene.get());
 }
 
-// Truncated toward zero; values beyond the 32-bit range saturate, as nothing
-// meaningful lies there.
-int32_t to_units(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+// Truncated toward zero, stored as the processor's integer store does.
+int32_t to_units(float v) { return truncate_i32(v); }
 
 int32_t sample_axis(int32_t n, int32_t time, int32_t mode, int axis) {
   rm::Animation* spline = spline_at(n);

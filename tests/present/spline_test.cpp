@@ -26,6 +26,15 @@ class SplineTest : public BuiltinTest {
     run(lines, 0);
     return x(0);
   }
+  // On fresh splines: `keys`, then `more`, then x = `sample`.
+  int32_t sample_after(const std::vector<std::string>& keys, const std::vector<std::string>& more,
+                       const std::string& sample) {
+    scene_setup();
+    std::vector<std::string> lines = keys;
+    lines.insert(lines.end(), more.begin(), more.end());
+    lines.push_back("x=" + sample);
+    return eval(lines);
+  }
 };
 
 // Keys of spline 3 at times 0, 10 and 20: along +x, then along +z.
@@ -55,10 +64,7 @@ TEST_F(SplineTest, LinearAndSmoothSamplingOnAClosedLoop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
-    scene_setup();
-    std::vector<std::string> lines = kThreeKeys;
-    lines.push_back(std::string("x=") + c.sample);
-    EXPECT_EQ(eval(lines), c.expected);
+    EXPECT_EQ(sample_after(kThreeKeys, {}, c.sample), c.expected);
   }
 }
 
@@ -79,10 +85,7 @@ TEST_F(SplineTest, SmoothPathsBendBetweenTheKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
-    scene_setup();
-    std::vector<std::string> lines = keys;
-    lines.push_back(std::string("x=") + c.sample);
-    EXPECT_EQ(eval(lines), c.expected);
+    EXPECT_EQ(sample_after(keys, {}, c.sample), c.expected);
   }
 }
 
@@ -102,11 +105,7 @@ TEST_F(SplineTest, KeysAreReplacedAndRemovedByTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    scene_setup();
-    std::vector<std::string> lines = kThreeKeys;
-    lines.push_back(c.change);
-    lines.push_back(std::string("x=") + c.sample);
-    EXPECT_EQ(eval(lines), c.expected);
+    EXPECT_EQ(sample_after(kThreeKeys, {c.change}, c.sample), c.expected);
   }
 }
 
