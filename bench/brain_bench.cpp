@@ -40,8 +40,9 @@ int64_t source_lines(const std::string& text) {
   return lines;
 }
 
-void BM_CompileTypicalBrain(benchmark::State& state) {
-  std::string text = typical_brain(1);
+// Compiles `text` once per iteration into a fresh code buffer and reports
+// source lines per second.
+void compile_repeatedly(benchmark::State& state, const std::string& text) {
   std::vector<int32_t> stubs;
   code_memory_make_writable();
   generate_builtin_stubs(engine_builtin_table(), &stubs);
@@ -51,15 +52,21 @@ void BM_CompileTypicalBrain(benchmark::State& state) {
   for (auto _ : state) {
     bc.code.pos = 0;
     arena().string_pool_used = pool_mark;
-    if (!compile_brain_text(bc, text)) state.SkipWithError(bc.compile_error.c_str());
+    if (!compile_brain_text(bc, text)) {
+      state.SkipWithError(bc.compile_error.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(bc.code.pos);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["source_lines"] = static_cast<double>(source_lines(text));
   state.counters["code_bytes"] = static_cast<double>(bc.code.pos);
   state.counters["lines_per_second"] = benchmark::Counter(
       static_cast<double>(source_lines(text)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   code_memory_make_executable();
 }
+
+void BM_CompileTypicalBrain(benchmark::State& state) { compile_repeatedly(state, typical_brain(1)); }
 BENCHMARK(BM_CompileTypicalBrain);
 
 // A brain of `blocks` repetitions of a 40-line block: arithmetic, nested
@@ -87,28 +94,7 @@ std::string large_brain(int blocks) {
 }
 
 void BM_CompileLargeBrain(benchmark::State& state) {
-  std::string text = large_brain(static_cast<int>(state.range(0)));
-  std::vector<int32_t> stubs;
-  code_memory_make_writable();
-  generate_builtin_stubs(engine_builtin_table(), &stubs);
-  BrainCompiler bc;
-  compiler_start_build(bc, engine_builtin_table(), stubs);
-  int32_t pool_mark = arena().string_pool_used;
-  for (auto _ : state) {
-    bc.code.pos = 0;
-    arena().string_pool_used = pool_mark;
-    if (!compile_brain_text(bc, text)) {
-      state.SkipWithError(bc.compile_error.c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(bc.code.pos);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["source_lines"] = static_cast<double>(source_lines(text));
-  state.counters["code_bytes"] = static_cast<double>(bc.code.pos);
-  state.counters["lines_per_second"] = benchmark::Counter(
-      static_cast<double>(source_lines(text)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  code_memory_make_executable();
+  compile_repeatedly(state, large_brain(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_CompileLargeBrain)->Arg(100);
 

@@ -47,6 +47,22 @@ Accessed access(int32_t handle) {
   return {handle_table().block(handle), 0};
 }
 
+// Byte, word and dword access at a byte offset. A store gives back the
+// value as it was stored (cut to the size, unsigned below 32 bits).
+template <typename T>
+int32_t sized_get(int32_t handle, int32_t offset) {
+  Accessed a = access(handle);
+  return a.block ? static_cast<int32_t>(read_at<T>(*a.block, offset)) : a.result;
+}
+
+template <typename T>
+int32_t sized_set(int32_t handle, int32_t offset, int32_t v) {
+  Accessed a = access(handle);
+  if (!a.block) return a.result;
+  write_at(*a.block, offset, static_cast<T>(v));
+  return static_cast<int32_t>(static_cast<T>(v));
+}
+
 // Index y * w + x, wrapping in 32 bits like brain arithmetic.
 int64_t index_2d(int32_t x, int32_t y, int32_t w) {
   return static_cast<int32_t>(static_cast<uint32_t>(y) * static_cast<uint32_t>(w) + static_cast<uint32_t>(x));
@@ -81,41 +97,12 @@ VEXOR_BUILTIN(builtin_a2_set) {
   return a5;
 }
 
-VEXOR_BUILTIN(builtin_a_byte) {
-  Accessed a = access(a1);
-  return a.block ? read_at<uint8_t>(*a.block, a2) : a.result;
-}
-
-VEXOR_BUILTIN(builtin_a_byte_set) {
-  Accessed a = access(a1);
-  if (!a.block) return a.result;
-  write_at(*a.block, a2, static_cast<uint8_t>(a3));
-  return a3 & 0xff;
-}
-
-VEXOR_BUILTIN(builtin_a_word) {
-  Accessed a = access(a1);
-  return a.block ? read_at<uint16_t>(*a.block, a2) : a.result;
-}
-
-VEXOR_BUILTIN(builtin_a_word_set) {
-  Accessed a = access(a1);
-  if (!a.block) return a.result;
-  write_at(*a.block, a2, static_cast<uint16_t>(a3));
-  return a3 & 0xffff;
-}
-
-VEXOR_BUILTIN(builtin_a_dword) {
-  Accessed a = access(a1);
-  return a.block ? read_at<int32_t>(*a.block, a2) : a.result;
-}
-
-VEXOR_BUILTIN(builtin_a_dword_set) {
-  Accessed a = access(a1);
-  if (!a.block) return a.result;
-  write_at(*a.block, a2, a3);
-  return a3;
-}
+VEXOR_BUILTIN(builtin_a_byte) { return sized_get<uint8_t>(a1, a2); }
+VEXOR_BUILTIN(builtin_a_byte_set) { return sized_set<uint8_t>(a1, a2, a3); }
+VEXOR_BUILTIN(builtin_a_word) { return sized_get<uint16_t>(a1, a2); }
+VEXOR_BUILTIN(builtin_a_word_set) { return sized_set<uint16_t>(a1, a2, a3); }
+VEXOR_BUILTIN(builtin_a_dword) { return sized_get<int32_t>(a1, a2); }
+VEXOR_BUILTIN(builtin_a_dword_set) { return sized_set<int32_t>(a1, a2, a3); }
 
 VEXOR_BUILTIN(builtin_a_size) {
   const HandleBlock* b = handle_table().block(a1);

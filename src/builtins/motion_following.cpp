@@ -45,9 +45,7 @@ VEXOR_BUILTIN(builtin_join_pos) {
   ElementRecord* from = element_arg(a1);
   ElementRecord* to = element_arg(a2);
   if (!from || !to) return 0;
-  to->position_x = from->position_x;
-  to->position_y = from->position_y;
-  to->position_z = from->position_z;
+  position_store(*to, position_of(*from));
   velocity_store(*to, velocity_of(*from));
   return 0;
 }
@@ -56,10 +54,7 @@ VEXOR_BUILTIN(builtin_child_pos) {
   ElementRecord* e = element_arg(a1);
   ElementRecord* parent = element_arg(a2);
   if (!e || !parent) return 0;
-  Vec3 offset = orient({a3, a4, a5}, *parent);
-  e->position_x = add32(parent->position_x, offset.x);
-  e->position_y = add32(parent->position_y, offset.y);
-  e->position_z = add32(parent->position_z, offset.z);
+  position_store(*e, add(position_of(*parent), orient({a3, a4, a5}, *parent)));
   return 0;
 }
 

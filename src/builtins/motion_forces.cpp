@@ -127,10 +127,7 @@ VEXOR_BUILTIN(builtin_drag_y) { return drag(a1, a2, kY); }
 VEXOR_BUILTIN(builtin_thrust) {
   ElementRecord* e = element_arg(a1);
   if (!e) return 0;
-  Vec3 push = orient({0, 0, a2}, *e);
-  e->velocity_x = add32(e->velocity_x, push.x);
-  e->velocity_y = add32(e->velocity_y, push.y);
-  e->velocity_z = add32(e->velocity_z, push.z);
+  velocity_store(*e, add(velocity_of(*e), orient({0, 0, a2}, *e)));
   return 0;
 }
 

@@ -72,9 +72,7 @@ VEXOR_BUILTIN(builtin_speed_xz_limit) {
 VEXOR_BUILTIN(builtin_velocity_update) {
   ElementRecord* e = element_arg(a1);
   if (!e) return 0;
-  e->position_x = add32(e->position_x, e->velocity_x);
-  e->position_y = add32(e->position_y, e->velocity_y);
-  e->position_z = add32(e->position_z, e->velocity_z);
+  position_store(*e, add(position_of(*e), velocity_of(*e)));
   return 0;
 }
 

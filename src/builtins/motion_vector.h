@@ -31,6 +31,13 @@ struct Vec3 {
 
 inline Vec3 position_of(const ElementRecord& e) { return {e.position_x, e.position_y, e.position_z}; }
 inline Vec3 velocity_of(const ElementRecord& e) { return {e.velocity_x, e.velocity_y, e.velocity_z}; }
+// Component-wise wrapping sum.
+inline Vec3 add(const Vec3& a, const Vec3& b) { return {add32(a.x, b.x), add32(a.y, b.y), add32(a.z, b.z)}; }
+inline void position_store(ElementRecord& e, const Vec3& p) {
+  e.position_x = p.x;
+  e.position_y = p.y;
+  e.position_z = p.z;
+}
 inline void velocity_store(ElementRecord& e, const Vec3& v) {
   e.velocity_x = v.x;
   e.velocity_y = v.y;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs/byte_order.h"
+
 namespace vexor {
 
 namespace {
@@ -13,7 +15,6 @@ constexpr uint8_t kPcxMarker = 10;
 constexpr uint8_t kRunLengthEncoding = 1;
 constexpr uint8_t kRunFlag = 0xC0;
 
-uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct Header {
   int32_t width = 0;
@@ -30,13 +31,13 @@ PcxStatus check_header(const uint8_t* h, size_t file_size, Header& out) {
     return PcxStatus::kNotPcx;
   const int planes = h[65];
   if (h[2] != kRunLengthEncoding || h[3] != 8 || planes != 1) return PcxStatus::kUnsupported;
-  const int xmin = u16_at(h + 4), ymin = u16_at(h + 6);
-  const int xmax = u16_at(h + 8), ymax = u16_at(h + 10);
+  const int xmin = load_le16(h + 4), ymin = load_le16(h + 6);
+  const int xmax = load_le16(h + 8), ymax = load_le16(h + 10);
   if (xmax < xmin || ymax < ymin) return PcxStatus::kBadSize;
   out.width = xmax - xmin + 1;
   out.height = ymax - ymin + 1;
   // Rows are stored bytes-per-line apart; writers pad odd widths to even.
-  out.line_bytes = u16_at(h + 66);
+  out.line_bytes = load_le16(h + 66);
   if (out.line_bytes < out.width) return PcxStatus::kBadSize;
   const size_t data_bytes = file_size - kPcxHeaderBytes - kPcxPaletteBytes;
   if (uint64_t(out.line_bytes) * uint64_t(out.height) > most_pixels_from(data_bytes))

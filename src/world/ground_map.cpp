@@ -1,11 +1,10 @@
 #include "world/ground_map.h"
 
-#include "platform/fs/byte_order.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "present/reader_3ds.h"
 #include "shell/arena.h"
@@ -52,30 +51,24 @@ int32_t to_thousandths(float v) {
   return static_cast<int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
 }
 
-void put32(std::vector<uint8_t>& out, size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); }
-
-int32_t get32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+void put32(std::vector<uint8_t>& out, size_t at, int32_t v) { store_le32(out.data() + at, static_cast<uint32_t>(v)); }
 
 // Checks a ground map's triangle block, grid and face lists (`block`, which
 // follows the header); the triangle block's size, or -1 when anything points
 // outside the block.
 int64_t valid_ground_block(const uint8_t* header, const std::vector<uint8_t>& block) {
-  int64_t tri = int64_t{get32(header + 8)} - get32(header + 4);
+  int64_t tri = int64_t{load_le_int32(header + 8)} - load_le_int32(header + 4);
   if (tri < 0 || tri % kGroundFaceBytes != 0) return -1;
   int64_t size = static_cast<int64_t>(block.size());
   if (tri + static_cast<int64_t>(kGroundGridBytes) > size) return -1;
   for (size_t cell = 0; cell < size_t{kGroundGridCells} * kGroundGridCells; ++cell) {
-    int64_t offset = get32(block.data() + tri + cell * 4);
+    int64_t offset = load_le_int32(block.data() + tri + cell * 4);
     if (offset == 0) continue;
     if (offset < 0 || offset % 4 != 0 || offset + 4 > size) return -1;
-    int64_t count = get32(block.data() + offset);
+    int64_t count = load_le_int32(block.data() + offset);
     if (count < 0 || count > (size - offset - 4) / 4) return -1;
     for (int64_t i = 0; i < count; ++i) {
-      int64_t face = get32(block.data() + offset + 4 + 4 * i);
+      int64_t face = load_le_int32(block.data() + offset + 4 + 4 * i);
       if (face < 0 || face >= tri || face % kGroundFaceBytes != 0) return -1;
     }
   }
@@ -175,7 +168,7 @@ bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::s
   uint32_t checksum = bytes ? word_checksum(*bytes) : 0;
   uint8_t header[kGroundHeaderBytes] = {};
   uint32_t stored = 0;
-  if (fs::read_prefix(map_path, header, sizeof header) == sizeof header) std::memcpy(&stored, header + 16, 4);
+  if (fs::read_prefix(map_path, header, sizeof header) == sizeof header) stored = load_le32(header + 16);
   if (checksum == 0 || checksum == stored) return false;
 
   std::string_view name = map_path.substr(map_path.find_last_of('/') + 1);
@@ -206,7 +199,7 @@ AspectResult load_ground_map(std::string_view path, ObjectRecord& o) {
   for (int attempt = 0; attempt < 2; ++attempt, source = working_path(kDefaultGroundMap)) {
     auto bytes = fs::read_bytes(aspect_read_path(source));
     if (!bytes || bytes->size() < kGroundHeaderBytes) continue;
-    if (get32(bytes->data()) != kind::kBoundary) continue;
+    if (load_le_int32(bytes->data()) != kind::kBoundary) continue;
     std::vector<uint8_t> block(bytes->begin() + kGroundHeaderBytes, bytes->end());
     int64_t tri = valid_ground_block(bytes->data(), block);
     if (tri < 0) continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fixed/float_store.h"
+#include "platform/fs/byte_order.h"
 #include "shell/arena.h"
 #include "world/element_types.h"
 
@@ -13,12 +14,6 @@ constexpr int32_t kNoSide = 2147483647;
 // Containment lets a point lie this far beyond a face's third edge, so that
 // a point on the seam of two ground faces finds one of them.
 constexpr float kSeamSlack = 0.01f;
-
-int32_t read32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 int32_t shl9(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 9); }
 
@@ -41,17 +36,17 @@ CellFaces cell_faces(const GroundMapView& map, int32_t X, int32_t Z) {
   const int32_t column = static_cast<int32_t>(static_cast<uint32_t>(X + int64_t{half}) << 7) / w;
   if (row < 0 || row >= kGroundGridCells || column < 0 || column >= kGroundGridCells) return {};
   const size_t cell = map.grid_offset + 4 * (size_t(row) * kGroundGridCells + size_t(column));
-  const int64_t list = read32(map.block + cell);
+  const int64_t list = load_le_int32(map.block + cell);
   const int64_t bytes = static_cast<int64_t>(map.block_bytes);
   if (list <= 0 || list + 4 > bytes) return {};
-  const int64_t count = read32(map.block + list);
+  const int64_t count = load_le_int32(map.block + list);
   if (count <= 0 || count > (bytes - list - 4) / 4) return {};
   return {map.block + list + 4, static_cast<int32_t>(count)};
 }
 
 // Face i of a cell's list; false when its offset leaves the triangle block.
 bool cell_face(const GroundMapView& map, const CellFaces& cell, int32_t i, GroundFace* f) {
-  const int64_t at = read32(cell.offsets + 4 * size_t(i));
+  const int64_t at = load_le_int32(cell.offsets + 4 * size_t(i));
   if (at < 0 || at + int64_t{kGroundFaceBytes} > static_cast<int64_t>(map.grid_offset)) return false;
   std::memcpy(f->data(), map.block + at, kGroundFaceBytes);
   return true;
@@ -107,10 +102,10 @@ GroundMapView ground_map_of(const ObjectRecord& o) {
 }
 
 GroundMapView ground_map_of_file(std::span<const uint8_t> file) {
-  if (file.size() < kGroundHeaderBytes || read32(file.data()) != kind::kBoundary) return {};
+  if (file.size() < kGroundHeaderBytes || load_le_int32(file.data()) != kind::kBoundary) return {};
   const int64_t bytes = static_cast<int64_t>(file.size() - kGroundHeaderBytes);
-  const int64_t grid = int64_t{read32(file.data() + 8)} - read32(file.data() + 4);
-  const int32_t width = read32(file.data() + 12);
+  const int64_t grid = int64_t{load_le_int32(file.data() + 8)} - load_le_int32(file.data() + 4);
+  const int32_t width = load_le_int32(file.data() + 12);
   if (width <= 0 || grid < 0 || grid % int64_t{kGroundFaceBytes} != 0 || grid + int64_t{kGroundGridBytes} > bytes) {
     return {};
   }

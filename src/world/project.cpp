@@ -27,7 +27,6 @@ constexpr size_t kHoodTypeAt = 65048;
 constexpr size_t kZeroAt = 65052;
 constexpr size_t kCameraFieldAt = 65056;
 
-int32_t get_le32(const uint8_t* p) { return static_cast<int32_t>(load_le32(p)); }
 void put_le32(uint8_t* p, int32_t v) { store_le32(p, static_cast<uint32_t>(v)); }
 
 // Field 35 with every element reference at or above `position` moved up by one.
@@ -239,12 +238,12 @@ bool collision_map_read(std::string_view path) {
   uint8_t* map = arena().collision_map;
   std::memcpy(map, file->data(), std::min(file->size(), kCollisionMapBytes));
   SceneSettings& s = project().scene;
-  s.clip_distance = get_le32(map + kClipDistanceAt);
-  s.hood_top_row = get_le32(map + kHoodTopAt);
-  s.hood_bottom_row = get_le32(map + kHoodBottomAt);
+  s.clip_distance = load_le_int32(map + kClipDistanceAt);
+  s.hood_top_row = load_le_int32(map + kHoodTopAt);
+  s.hood_bottom_row = load_le_int32(map + kHoodBottomAt);
   if (s.hood_bottom_row <= s.hood_top_row) s.hood_bottom_row = 479;
-  s.hood_type = get_le32(map + kHoodTypeAt);
-  s.camera_field = get_le32(map + kCameraFieldAt);
+  s.hood_type = load_le_int32(map + kHoodTypeAt);
+  s.camera_field = load_le_int32(map + kCameraFieldAt);
   return true;
 }
 

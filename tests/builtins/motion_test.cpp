@@ -19,6 +19,14 @@
 namespace vexor::test {
 namespace {
 
+struct Triple {
+  int32_t x, y, z;
+  bool operator==(const Triple&) const = default;
+};
+void PrintTo(const Triple& t, std::ostream* os) { *os << "(" << t.x << ", " << t.y << ", " << t.z << ")"; }
+
+Triple velocity(const ElementRecord& e) { return {e.velocity_x, e.velocity_y, e.velocity_z}; }
+
 class MotionTest : public BuiltinTest {
  protected:
   void SetUp() override {
@@ -33,15 +41,15 @@ class MotionTest : public BuiltinTest {
   void go(const std::vector<std::string>& lines) { run(lines, 0); }
   int32_t result() { return x(0); }
   int32_t third() { return local(el(0), 2); }
+  // Element#1's velocity after `call`, from `before` on fresh records.
+  Triple velocity_after(const std::string& call, const Triple& before) {
+    reset();
+    set_velocity(1, before.x, before.y, before.z);
+    go({call});
+    return velocity(el(1));
+  }
 };
 
-struct Triple {
-  int32_t x, y, z;
-  bool operator==(const Triple&) const = default;
-};
-void PrintTo(const Triple& t, std::ostream* os) { *os << "(" << t.x << ", " << t.y << ", " << t.z << ")"; }
-
-Triple velocity(const ElementRecord& e) { return {e.velocity_x, e.velocity_y, e.velocity_z}; }
 Triple position(const ElementRecord& e) { return {e.position_x, e.position_y, e.position_z}; }
 Triple rotation(const ElementRecord& e) { return {e.rotation_x, e.rotation_y, e.rotation_z}; }
 Triple spin(const ElementRecord& e) { return {e.spin_x, e.spin_y, e.spin_z}; }
@@ -110,10 +118,7 @@ TEST_F(MotionTest, DragIsQuadraticAndHalvesWhenTheSquareOverflows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reset();
-    set_velocity(1, c.before.x, c.before.y, c.before.z);
-    go({c.call});
-    EXPECT_EQ(velocity(el(1)), c.after);
+    EXPECT_EQ(velocity_after(c.call, c.before), c.after);
   }
 }
 
@@ -257,10 +262,7 @@ TEST_F(MotionTest, SpeedSetAndLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reset();
-    set_velocity(1, c.before.x, c.before.y, c.before.z);
-    go({c.call});
-    EXPECT_EQ(velocity(el(1)), c.after);
+    EXPECT_EQ(velocity_after(c.call, c.before), c.after);
   }
 }
 

@@ -77,18 +77,24 @@ void draw_screen_quad(raster::Rasterizer& r, float size) {
   r.draw_screen_triangle(v[0], v[2], v[3]);
 }
 
+// An 8 x 8 screen quad textured with `filter`, both faces drawn.
+void draw_textured_quad(test::RasterRig& rig, const Texture* texture, raster::Filter filter, bool mipmaps = true) {
+  RenderState s;
+  s.cull = raster::CullMode::kNone;
+  s.texture = texture;
+  s.filter = filter;
+  s.mipmaps = mipmaps;
+  rig.rasterizer.set_state(s);
+  draw_screen_quad(rig.rasterizer, 8);
+}
+
 TEST(RasterTexture, EverySettingReproducesTexelsAtOneTexelPerPixel) {
   std::vector<uint32_t> texels(64);
   for (int i = 0; i < 64; ++i) texels[i] = 0xFF000000 | (i * 4u) << 16 | (255 - i * 4u) << 8 | ((i * 37) & 255);
   const auto texture = make(texels, 8, 8);
   for (int f = 0; f < raster::kFilterCount; ++f) {
     test::RasterRig rig(8, 8);
-    RenderState s;
-    s.cull = raster::CullMode::kNone;
-    s.texture = texture.get();
-    s.filter = static_cast<raster::Filter>(f);
-    rig.rasterizer.set_state(s);
-    draw_screen_quad(rig.rasterizer, 8);
+    draw_textured_quad(rig, texture.get(), static_cast<raster::Filter>(f));
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
         ASSERT_EQ(rig.surface.read(x, y), texels[y * 8 + x] & 0xFFFFFF) << "filter " << f << " at " << x << ", " << y;
@@ -104,12 +110,7 @@ TEST(RasterTexture, HalvedCheckerboardShowsWhichLevelEachSettingReads) {
   const Expect expected[raster::kFilterCount] = {kPure, kLevelOne, kLevelOne, kMixed, kLevelOne, kLevelOne};
   for (int f = 0; f < raster::kFilterCount; ++f) {
     test::RasterRig rig(8, 8);
-    RenderState s;
-    s.cull = raster::CullMode::kNone;
-    s.texture = texture.get();
-    s.filter = static_cast<raster::Filter>(f);
-    rig.rasterizer.set_state(s);
-    draw_screen_quad(rig.rasterizer, 8);
+    draw_textured_quad(rig, texture.get(), static_cast<raster::Filter>(f));
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
         const uint32_t c = rig.surface.read(x, y);
@@ -126,13 +127,7 @@ TEST(RasterTexture, HalvedCheckerboardShowsWhichLevelEachSettingReads) {
   }
   // Without mipmaps every setting falls back to level 0.
   test::RasterRig rig(8, 8);
-  RenderState s;
-  s.cull = raster::CullMode::kNone;
-  s.texture = texture.get();
-  s.filter = raster::Filter::kNearestMip;
-  s.mipmaps = false;
-  rig.rasterizer.set_state(s);
-  draw_screen_quad(rig.rasterizer, 8);
+  draw_textured_quad(rig, texture.get(), raster::Filter::kNearestMip, false);
   EXPECT_TRUE(rig.surface.read(3, 3) == 0 || rig.surface.read(3, 3) == 0xFFFFFF);
 }
 

@@ -13,6 +13,9 @@ inline uint32_t load_le32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+// The same four bytes read as a signed value.
+inline int32_t load_le_int32(const uint8_t* p) { return static_cast<int32_t>(load_le32(p)); }
+
 inline void store_le32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);

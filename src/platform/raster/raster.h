@@ -231,6 +231,12 @@ class Rasterizer {
 
  private:
   struct Impl;
+  // Resolves the span state when it changed and takes the flat colours of
+  // the primitive from its first vertex.
+  Impl& begin_primitive(uint32_t diffuse, uint32_t specular);
+  // One segment, clipped and projected, drawn with the current span state.
+  void stroke(const ClipVertex& a, const ClipVertex& b);
+
   std::unique_ptr<Impl> impl_;
   RenderTarget target_;
   Viewport viewport_;

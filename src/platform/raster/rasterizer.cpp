@@ -150,13 +150,25 @@ void Rasterizer::clear_depth(float depth) {
   target_.depth->clear(impl_->scissor, depth);
 }
 
+Rasterizer::Impl& Rasterizer::begin_primitive(uint32_t diffuse, uint32_t specular) {
+  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  impl_->ctx.flat_colour = diffuse;
+  impl_->ctx.flat_specular = state_.specular ? specular : 0;
+  return *impl_;
+}
+
+void Rasterizer::stroke(const ClipVertex& a, const ClipVertex& b) {
+  ClipPoint s = to_clip_point(state_, a), e = to_clip_point(state_, b);
+  RasterPoint rs, re;
+  if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
+      project(viewport_, state_.perspective, e, &re))
+    stats_.pixels_written += detail::draw_line_pixels(impl_->ctx, impl_->span, rs, re, impl_->scissor);
+}
+
 void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
   ++stats_.triangles_submitted;
   if (!target_.colour) return;
-  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
-  Impl& m = *impl_;
-  m.ctx.flat_colour = a.diffuse;
-  m.ctx.flat_specular = state_.specular ? a.specular : 0;
+  Impl& m = begin_primitive(a.diffuse, a.specular);
 
   if (state_.shade == ShadeMode::kWireframe) {
     // Cull by the projected winding when all three lie in front of the eye.
@@ -170,14 +182,9 @@ void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const C
         return;
     }
     ++stats_.triangles_drawn;
-    const ClipVertex* v[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i) {
-      ClipPoint s = to_clip_point(state_, *v[i]), e = to_clip_point(state_, *v[(i + 1) % 3]);
-      RasterPoint rs, re;
-      if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
-          project(viewport_, state_.perspective, e, &re))
-        stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, rs, re, m.scissor);
-    }
+    stroke(a, b);
+    stroke(b, c);
+    stroke(c, a);
     return;
   }
 
@@ -208,24 +215,14 @@ void Rasterizer::draw_indexed(std::span<const ClipVertex> vertices, std::span<co
 
 void Rasterizer::draw_line(const ClipVertex& a, const ClipVertex& b) {
   if (!target_.colour) return;
-  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
-  Impl& m = *impl_;
-  m.ctx.flat_colour = a.diffuse;
-  m.ctx.flat_specular = state_.specular ? a.specular : 0;
-  ClipPoint s = to_clip_point(state_, a), e = to_clip_point(state_, b);
-  RasterPoint rs, re;
-  if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
-      project(viewport_, state_.perspective, e, &re))
-    stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, rs, re, m.scissor);
+  begin_primitive(a.diffuse, a.specular);
+  stroke(a, b);
 }
 
 void Rasterizer::draw_screen_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   ++stats_.triangles_submitted;
   if (!target_.colour) return;
-  if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
-  Impl& m = *impl_;
-  m.ctx.flat_colour = a.diffuse;
-  m.ctx.flat_specular = state_.specular ? a.specular : 0;
+  Impl& m = begin_primitive(a.diffuse, a.specular);
   RasterPoint p[3];
   const ScreenVertex* v[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "ui/pcx.h"
 
@@ -16,8 +17,6 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kBitFields = 3;
 
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 ImageResult fail(std::string why) { return {nullptr, "BMP: " + std::move(why)}; }
 
@@ -27,8 +26,8 @@ ImageResult decode_bmp(std::span<const uint8_t> f) {
   if (f.size() < kFileHeaderBytes + kCoreHeaderBytes || f[0] != 'B' || f[1] != 'M')
     return fail("not a BMP file");
   // The file-size field is often wrong in real files; the real size is used.
-  const uint32_t pixel_offset = u32(&f[10]);
-  const uint32_t header_bytes = u32(&f[14]);
+  const uint32_t pixel_offset = load_le32(&f[10]);
+  const uint32_t header_bytes = load_le32(&f[14]);
   if (header_bytes != kCoreHeaderBytes && header_bytes < kInfoHeaderBytes)
     return fail("unknown header size");
   if (kFileHeaderBytes + uint64_t(header_bytes) > f.size()) return fail("header past the end of the file");
@@ -37,16 +36,16 @@ ImageResult decode_bmp(std::span<const uint8_t> f) {
   size_t palette_entry_bytes = 4;
   const uint8_t* h = &f[kFileHeaderBytes];
   if (header_bytes == kCoreHeaderBytes) {
-    width = u16(h + 4);
-    height = u16(h + 6);
-    bits = u16(h + 10);
+    width = load_le16(h + 4);
+    height = load_le16(h + 6);
+    bits = load_le16(h + 10);
     palette_entry_bytes = 3;
   } else {
-    width = int32_t(u32(h + 4));
-    height = int32_t(u32(h + 8));
-    bits = u16(h + 14);
-    compression = u32(h + 16);
-    colours_used = u32(h + 32);
+    width = int32_t(load_le32(h + 4));
+    height = int32_t(load_le32(h + 8));
+    bits = load_le16(h + 14);
+    compression = load_le32(h + 16);
+    colours_used = load_le32(h + 32);
   }
   const bool top_down = height < 0;
   if (top_down) height = -height;
@@ -88,7 +87,7 @@ ImageResult decode_bmp(std::span<const uint8_t> f) {
           dst[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
           break;
         }
-        default: dst[x] = 0xFF000000u | (u32(src + x * 4) & 0xFFFFFFu); break;
+        default: dst[x] = 0xFF000000u | (load_le32(src + x * 4) & 0xFFFFFFu); break;
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fs/byte_order.h"
 #include "platform/rm/xfile_internal.h"
 
 namespace vexor::rm::xfile {
@@ -14,7 +15,6 @@ namespace {
 constexpr size_t kBlockHeaderBytes = 4;
 constexpr size_t kMagicBytes = 2;
 constexpr size_t kWindowBytes = 32768;
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 }  // namespace
 
 std::vector<uint8_t> inflate_mszip(std::span<const uint8_t> body, uint32_t declared_total, std::string& error) {
@@ -31,8 +31,8 @@ std::vector<uint8_t> inflate_mszip(std::span<const uint8_t> body, uint32_t decla
       error = "compressed block header cut short";
       return {};
     }
-    const size_t block_out = u16(&body[at]);
-    const size_t block_in = u16(&body[at + 2]);
+    const size_t block_out = load_le16(&body[at]);
+    const size_t block_in = load_le16(&body[at + 2]);
     at += kBlockHeaderBytes;
     if (block_in < kMagicBytes || block_in > body.size() - at) {
       error = "compressed block runs past the end of the file";

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "platform/rm/image_file.h"
 #include "platform/rm/xfile.h"
@@ -397,7 +398,7 @@ XLoadResult load_x_memory(std::span<const uint8_t> bytes, const XLoadOptions& op
       r.error = "compressed file cut short";
       return r;
     }
-    const uint32_t total = uint32_t(body[0]) | uint32_t(body[1]) << 8 | uint32_t(body[2]) << 16 | uint32_t(body[3]) << 24;
+    const uint32_t total = load_le32(&body[0]);
     inflated = xfile::inflate_mszip(body.subspan(4), total, r.error);
     if (!r.error.empty()) return r;
     body = inflated;

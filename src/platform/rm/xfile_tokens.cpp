@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fs/byte_order.h"
 #include "platform/rm/xfile_internal.h"
 
 namespace vexor::rm::xfile {
@@ -30,10 +31,6 @@ bool is_plain_binary_token(uint16_t t) {
 
 // Every token takes memory; a file may not describe more than this many.
 constexpr size_t kMaxTokens = size_t{16} << 20;
-
-uint32_t u32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool is_space(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0; }
 bool ends_word(uint8_t c) {
@@ -164,7 +161,7 @@ bool tokenize_binary(std::span<const uint8_t> s, int float_bytes, std::vector<To
       case kBinName:
       case kBinString: {
         if (!need(4)) return false;
-        const uint32_t len = u32(&s[i]);
+        const uint32_t len = load_le32(&s[i]);
         i += 4;
         // A string's separator follows as an ordinary punctuation token.
         if (!need(len)) return false;
@@ -175,7 +172,7 @@ bool tokenize_binary(std::span<const uint8_t> s, int float_bytes, std::vector<To
       }
       case kBinInteger:
         if (!need(4)) return false;
-        out.push_back(number(u32(&s[i])));
+        out.push_back(number(load_le32(&s[i])));
         i += 4;
         break;
       case kBinGuid:
@@ -185,7 +182,7 @@ bool tokenize_binary(std::span<const uint8_t> s, int float_bytes, std::vector<To
       case kBinIntegerList:
       case kBinFloatList: {
         if (!need(4)) return false;
-        const uint32_t count = u32(&s[i]);
+        const uint32_t count = load_le32(&s[i]);
         i += 4;
         const int width = code == kBinIntegerList ? 4 : float_bytes;
         if (!need(uint64_t(count) * uint64_t(width))) return false;
@@ -196,7 +193,7 @@ bool tokenize_binary(std::span<const uint8_t> s, int float_bytes, std::vector<To
         for (uint32_t k = 0; k < count; ++k, i += size_t(width)) {
           double v;
           if (code == kBinIntegerList) {
-            v = u32(&s[i]);
+            v = load_le32(&s[i]);
           } else if (width == 4) {
             float f;
             std::memcpy(&f, &s[i], 4);
