@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 int main(int argc, char** argv) {
   std::string error;

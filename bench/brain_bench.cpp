@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "brain/brain_build.h"
+#include "builtins/engine_table.h"
 #include "brain/brain_compiler.h"
 #include "brain/code_memory.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 namespace {
@@ -107,6 +108,7 @@ void BM_BuildProject(benchmark::State& state) {
     list.push_back({"e" + std::to_string(i), std::to_string(i)});
   }
   BrainBuildOptions options;
+  options.table = engine_builtin_table();
   options.read = [&texts](const std::string& path, std::string* bytes) {
     *bytes = texts[std::stoul(path)];
     return true;
@@ -126,6 +128,7 @@ void BM_RunCompiledBrain(benchmark::State& state) {
   std::string text = "var x\r\nvar y\r\nx=x+1\r\nif x>1000\r\nx=0\r\nendif\r\ny=[x*3-7]/[x or 1]+x xor 255";
   std::vector<BrainBuildElement> list = {{"run", "r"}};
   BrainBuildOptions options;
+  options.table = engine_builtin_table();
   options.read = [&text](const std::string&, std::string* bytes) {
     *bytes = text;
     return true;

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "brain/brain_build.h"
+#include "builtins/engine_table.h"
 #include "brain/code_memory.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 namespace {
@@ -167,6 +168,7 @@ void BM_StepBrain(benchmark::State& state) {
   std::vector<BrainBuildElement> list;
   for (int j = 0; j < kElements; ++j) list.push_back({"e" + std::to_string(j), "step.bra"});
   BrainBuildOptions options;
+  options.table = engine_builtin_table();
   options.read = [&text](const std::string&, std::string* bytes) {
     *bytes = text;
     return true;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "sim/collision_pass.h"
 #include "world/collision_pairs.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "kitgen.h"
-#include "present/reader_3ds.h"
+#include "platform/formats/reader_3ds.h"
 #include "world/ground_map.h"
 
 namespace kitgen {

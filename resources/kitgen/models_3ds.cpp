@@ -4,7 +4,7 @@
 #include <array>
 
 #include "kitgen.h"
-#include "present/reader_3ds.h"
+#include "platform/formats/reader_3ds.h"
 
 namespace kitgen {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kitgen.h"
-#include "ui/palette.h"
+#include "platform/formats/palette.h"
 
 namespace kitgen {
 

@@ -7,7 +7,7 @@
 
 #include "brain/brain_messages.h"
 #include "brain/code_memory.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

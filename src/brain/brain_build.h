@@ -30,7 +30,7 @@ struct BrainBuildOptions {
   bool editor_mode = false;
   std::string folder_path;  // project root for ".\" texts, '\' separated, ending in '\'
   BrainFileReader read;     // null: plain files
-  std::span<const BuiltinRow> table = engine_builtin_table();
+  std::span<const BuiltinRow> table;  // the built-ins brains may call
   BrainWarning warn;        // diagnostic value box
 };
 

@@ -11,7 +11,7 @@
 
 #include "brain/brain_messages.h"
 #include "brain/expression.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

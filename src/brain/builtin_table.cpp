@@ -1,36 +1,6 @@
 #include "brain/builtin_table.h"
 
-#include "builtins/collision_builtins.h"
-#include "builtins/data_builtins.h"
-#include "builtins/element_animation.h"
-#include "builtins/element_flow.h"
-#include "builtins/element_search.h"
-#include "builtins/element_state.h"
-#include "builtins/ground_family.h"
-#include "builtins/math_time.h"
-#include "builtins/motion_builtins.h"
-#include "builtins/race_builtins.h"
-#include "builtins/track_builtins.h"
-#include "fixed/math_builtins.h"
-#include "present/spline_builtins.h"
-#include "sim/run_builtins.h"
-
 namespace vexor {
-
-VEXOR_BUILTIN(builtin_unbuilt) { return 0; }
-
-namespace {
-
-constexpr BuiltinRow kEngineTable[] = {
-#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler},
-#include "brain/builtin_table.def"
-#undef VEXOR_BUILTIN_ROW
-};
-static_assert(std::size(kEngineTable) == kBuiltinCount);
-
-}  // namespace
-
-std::span<const BuiltinRow> engine_builtin_table() { return kEngineTable; }
 
 std::string builtin_row_text(const BuiltinRow& row) {
   std::string text;

@@ -1,7 +1,8 @@
-// The built-in table: every function a brain can call, with its argument
-// count, the two flag fields carried as data, and its handler. The rows are
-// written once, in builtin_table.def; everything else (the keyword list, the
-// calling stubs) is generated from them.
+// The shape of a built-in table: every function a brain can call, with its
+// argument count, the two flag fields carried as data, and its handler. The
+// compiler takes a table as data; the engine's own rows live with the
+// built-in families (builtins/engine_table.h), so the compiler depends on no
+// family.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 
@@ -24,15 +25,8 @@ struct BuiltinRow {
   BuiltinHandler handler;
 };
 
-// The engine's table, kBuiltinCount rows in family order.
-std::span<const BuiltinRow> engine_builtin_table();
-
 // The row text of a table row, "R|name|N|F|"; the end row is "END".
 std::string builtin_row_text(const BuiltinRow& row);
 inline constexpr std::string_view kBuiltinEndRowText = "END";
-
-// Shared handler of every built-in whose family is not written yet: it does
-// nothing and gives 0. Rows move off it as their families are implemented.
-VEXOR_BUILTIN(builtin_unbuilt);
 
 }  // namespace vexor

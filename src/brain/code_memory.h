@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "brain/builtin_table.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

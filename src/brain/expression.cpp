@@ -12,7 +12,7 @@
 
 #include "brain/brain_messages.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

@@ -3,7 +3,7 @@
 // block: a read outside it gives 0 and a write outside it does nothing.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "builtins/subsystem_hooks.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/project.h"
 #include "world/references.h"
 

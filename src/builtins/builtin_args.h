@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

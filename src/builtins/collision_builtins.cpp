@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "builtins/builtin_args.h"
-#include "shell/arena.h"
-#include "sim/collision_pass.h"
+#include "core/arena.h"
+#include "world/collision_geometry.h"
 #include "world/collision_pairs.h"
 #include "world/element_types.h"
 #include "world/references.h"

@@ -4,7 +4,7 @@
 // value that is not an element gives 0 or does nothing.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

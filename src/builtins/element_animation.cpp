@@ -4,7 +4,7 @@
 
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/references.h"
 

@@ -3,8 +3,8 @@
 // redraw requests of frame elements.
 #pragma once
 
-#include "brain/builtin_abi.h"
-#include "world/element_record.h"
+#include "core/builtin_abi.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

@@ -3,12 +3,12 @@
 #include "brain/brain_build.h"
 #include "brain/code_memory.h"
 #include "builtins/builtin_args.h"
-#include "builtins/run_state.h"
+#include "builtins/builtin_run_state.h"
 #include "builtins/subsystem_hooks.h"
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "shell/clock.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/clock.h"
+#include "core/engine_state.h"
 #include "world/preferences.h"
 
 namespace vexor {
@@ -22,7 +22,7 @@ constexpr int64_t kPauseSettleTicks = kTicksPerSecond / 2;
 
 // A key, mouse button or joystick button is down.
 bool any_input_down() {
-  platform::Window* w = shell().window.get();
+  platform::Window* w = engine().window.get();
   if (!w) return false;
   for (int code = 0; code < platform::kScanCodeCount; ++code)
     if (w->key_down(code)) return true;
@@ -36,7 +36,7 @@ bool any_input_down() {
 
 // A real clock waits; the virtual clock of headless runs does not move here.
 void settle_wait() {
-  Clock* clock = shell().clock.get();
+  Clock* clock = engine().clock.get();
   if (clock && !clock->is_virtual()) clock->wait_until(clock->now() + kPauseSettleTicks);
 }
 
@@ -45,7 +45,7 @@ void settle_wait() {
 // into data or unmapped memory.
 void save_point(int32_t slot) {
   builtin_run_state().save_slot = slot;
-  if (!shell().stand_alone) return;
+  if (!engine().stand_alone) return;
   SubsystemHooks& hooks = subsystem_hooks();
   if (hooks.render_current_frame) hooks.render_current_frame();
   if (hooks.sound_mute) hooks.sound_mute();
@@ -56,30 +56,30 @@ void save_point(int32_t slot) {
 
 void resume_point(int32_t slot) {
   builtin_run_state().save_slot = slot;
-  if (shell().stand_alone && fs::exists(save_file_path(slot))) shell().exit_code = kExitResumeSavedPoint;
+  if (engine().stand_alone && fs::exists(save_file_path(slot))) engine().exit_code = kExitResumeSavedPoint;
 }
 
 }  // namespace
 
 std::string save_file_path(int32_t slot) {
-  return shell().working_folder + "curr" + std::to_string(slot) + ".dat";
+  return engine().working_folder + "curr" + std::to_string(slot) + ".dat";
 }
 
 VEXOR_BUILTIN(builtin_exemode) {
   int32_t mode = 0;
-  if (shell().stand_alone) mode |= kStandAloneBit;
+  if (engine().stand_alone) mode |= kStandAloneBit;
   if (preferences().engine_int(kStandAloneTestPreference) == 1) mode |= kStandAloneTestBit;
   return a1 & mode;
 }
 
 VEXOR_BUILTIN(builtin_exit) {
-  shell().exit_code = a1;
+  engine().exit_code = a1;
   return 0;
 }
 
 VEXOR_BUILTIN(builtin_any_input_exit) {
   auto moved = subsystem_hooks().pointer_moved_since_drawn;
-  if ((moved && moved()) || any_input_down()) shell().exit_code = a1;
+  if ((moved && moved()) || any_input_down()) engine().exit_code = a1;
   return 0;
 }
 
@@ -115,7 +115,7 @@ VEXOR_BUILTIN(builtin_execute) {
   return result;
 }
 
-VEXOR_BUILTIN(builtin_par_count) { return shell().numbers.count; }
-VEXOR_BUILTIN(builtin_par_get) { return shell().numbers.get(a1); }
+VEXOR_BUILTIN(builtin_par_count) { return engine().numbers.count; }
+VEXOR_BUILTIN(builtin_par_get) { return engine().numbers.get(a1); }
 
 }  // namespace vexor

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -8,7 +8,7 @@
 #include "builtins/math_time.h"
 #include "builtins/runtime_error.h"
 #include "fixed/random.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/line_fields.h"
 #include "world/project.h"
 #include "world/references.h"

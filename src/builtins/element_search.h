@@ -4,7 +4,7 @@
 // none.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -5,7 +5,7 @@
 #include "fixed/random.h"
 #include "fixed/trig.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/references.h"
 

@@ -5,8 +5,8 @@
 // record field; a bad element reference gives 0 and changes nothing.
 #pragma once
 
-#include "brain/builtin_abi.h"
-#include "world/element_record.h"
+#include "core/builtin_abi.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

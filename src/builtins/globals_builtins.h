@@ -2,7 +2,7 @@
 // and the range shared with the run driver are in world/globals_file.h).
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

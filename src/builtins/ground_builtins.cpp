@@ -8,7 +8,7 @@
 #include "fixed/float_store.h"
 #include "fixed/trig.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/ground_state.h"
 #include "world/references.h"

@@ -5,7 +5,7 @@
 // value that is not an element gives 0 and does nothing.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -5,8 +5,8 @@
 
 #include "builtins/builtin_args.h"
 #include "fixed/trig.h"
-#include "shell/shell_state.h"
-#include "sim/run_state.h"
+#include "core/engine_state.h"
+#include "core/run_state.h"
 #include "world/references.h"
 
 namespace vexor {
@@ -140,7 +140,7 @@ VEXOR_BUILTIN(builtin_minute) { return date_time().minute; }
 VEXOR_BUILTIN(builtin_second) { return date_time().second; }
 
 VEXOR_BUILTIN(builtin_debug) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.debug_value = a1;
   s.debug_shown = true;
   return 0;

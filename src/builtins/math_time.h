@@ -4,8 +4,8 @@
 // and the debug value.
 #pragma once
 
-#include "brain/builtin_abi.h"
-#include "world/element_record.h"
+#include "core/builtin_abi.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

@@ -2,7 +2,7 @@
 // copying or deriving position and rotation from another element.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "brain/builtin_abi.h"
-#include "world/element_record.h"
+#include "core/builtin_abi.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

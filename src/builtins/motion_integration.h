@@ -2,7 +2,7 @@
 // limit, integrating velocity and spin at once, and the axis rebounds.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -3,7 +3,7 @@
 // orienting along the direction of travel.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

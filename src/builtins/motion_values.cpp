@@ -2,8 +2,8 @@
 
 #include "builtins/builtin_args.h"
 #include "builtins/motion_vector.h"
-#include "fixed/math_builtins.h"
-#include "sim/run_state.h"
+#include "builtins/math_builtins.h"
+#include "core/run_state.h"
 
 namespace vexor {
 

@@ -2,7 +2,7 @@
 // local axis, linear interpolation and the step-driven oscillation.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor::motion {
 

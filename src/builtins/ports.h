@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -11,7 +11,7 @@
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
 #include "platform/fs/fs.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -5,7 +5,7 @@
 // never a racer and never crosses a checkpoint.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

@@ -4,7 +4,7 @@
 // an element, as either element, does nothing.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

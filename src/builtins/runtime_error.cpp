@@ -1,9 +1,9 @@
 #include "builtins/runtime_error.h"
 
-#include "builtins/run_state.h"
+#include "builtins/builtin_run_state.h"
 #include "builtins/subsystem_hooks.h"
-#include "shell/message_box.h"
-#include "shell/shell_state.h"
+#include "core/message_box.h"
+#include "core/engine_state.h"
 
 namespace vexor {
 
@@ -13,7 +13,7 @@ void runtime_error_box(std::string_view message) {
   message_box(message, {"OK"});
   if (hooks.sound_restore) hooks.sound_restore();
   builtin_restart_frame_timing();
-  shell().exit_code = kRuntimeErrorExitCode;
+  engine().exit_code = kRuntimeErrorExitCode;
 }
 
 }  // namespace vexor

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

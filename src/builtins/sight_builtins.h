@@ -2,7 +2,7 @@
 // whether an element stands in a rectangle of the x-z plane.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

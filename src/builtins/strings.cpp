@@ -7,7 +7,7 @@
 #include "builtins/builtin_args.h"
 #include "builtins/handle_table.h"
 #include "builtins/runtime_error.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 
 namespace vexor {
 
@@ -168,14 +168,14 @@ VEXOR_BUILTIN(builtin_str_val) {
 
 VEXOR_BUILTIN(builtin_str_input) {
   if (static_cast<uint32_t>(a1) >= kStringHandleLimit) return 0;
-  if (const HandleBlock* dst = handle_table().block(a1)) block_store_text(*dst, shell().input.text.view());
+  if (const HandleBlock* dst = handle_table().block(a1)) block_store_text(*dst, engine().input.text.view());
   return 0;
 }
 
 VEXOR_BUILTIN(builtin_str_input_set) {
   std::string text;
   if (!text_argument(a1, &text)) return 0;
-  TextInputBuffer& buffer = shell().input.text;
+  TextInputBuffer& buffer = engine().input.text;
   size_t n = std::min(text.size(), buffer.text.size() - 1);
   std::copy_n(text.begin(), n, buffer.text.begin());
   buffer.text[n] = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

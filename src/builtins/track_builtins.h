@@ -6,7 +6,7 @@
 // gives 0.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

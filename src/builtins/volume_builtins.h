@@ -5,7 +5,7 @@
 // nothing; without a selected volume nothing is ever inside.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

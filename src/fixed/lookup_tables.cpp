@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

@@ -4,7 +4,7 @@
 
 #include "fixed/lookup_tables.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

@@ -5,7 +5,7 @@
 // outside 0..49 makes a member do nothing and return that number.
 #pragma once
 
-#include "brain/builtin_abi.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 

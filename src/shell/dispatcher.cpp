@@ -6,12 +6,12 @@
 #include <span>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "shell/input_waits.h"
+#include "core/arena.h"
+#include "core/input_waits.h"
 #include "shell/job_texts.h"
-#include "shell/message_box.h"
+#include "core/message_box.h"
 #include "shell/run_mode_file.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 #include "sim/run_driver.h"
 #include "world/preferences.h"
 #include "world/project.h"
@@ -33,7 +33,7 @@ struct JobContext {
 };
 
 void job_run_project(JobContext&) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   std::string wasok = s.working_folder + std::string(kWasOkFile);
   fs::remove_file(wasok);
   RunOutcome outcome = run_project();
@@ -55,7 +55,7 @@ void job_run_project(JobContext&) {
 
 // Editing tools clamp the current element to the project's last element.
 void clamp_current_element(JobContext&) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.current_element = std::min(s.current_element, project().last);
 }
 
@@ -92,7 +92,7 @@ const JobRow* find_job(int mode) {
 bool loads_project(int mode) { return mode < 6 || mode > 10; }
 
 void prepare_editing_job(const RunModeFile& file) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.data_folder = s.working_folder + "data/";
   s.stand_alone = false;
   std::memset(arena().globals, 0, sizeof arena().globals);
@@ -108,7 +108,7 @@ void prepare_editing_job(const RunModeFile& file) {
 }  // namespace
 
 void run_dispatcher() {
-  ShellState& s = shell();
+  EngineState& s = engine();
   if (s.window) s.window->show_cursor(false);
   JobContext job{read_run_mode_file(s.working_folder + kRunModeFileName)};
   drain_input();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shell/run_mode_file.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 
 namespace vexor {
 

@@ -9,11 +9,11 @@
 #include "fixed/lookup_tables.h"
 #include "platform/fs/fs.h"
 #include "platform/window/null_window.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
 #include "shell/run_mode_file.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 #include "shell/state_dump.h"
 
 namespace vexor {
@@ -70,7 +70,7 @@ std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, s
 
 // Start-up in order, the job, and shutdown in reverse order.
 int run_engine(const Invocation& inv) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.numbers = parse_command_line(inv.numbers_text);
   s.harness = inv.harness;
   s.clock = std::make_unique<Clock>(inv.harness.headless);

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "shell/dispatcher.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 #include "world/line_fields.h"
 #include "world/project.h"
 
@@ -47,7 +47,7 @@ void append_ints(std::string* out, const int32_t* values, int count) {
 }  // namespace
 
 std::string state_dump_json() {
-  const ShellState& s = shell();
+  const EngineState& s = engine();
   const ProjectTable& p = project();
   std::string out = "{\n  \"element_table\": " + std::to_string(arena_value(&arena().elements[0])) +
                     ",\n  \"logic_steps\": " + std::to_string(s.logic_steps) +

@@ -3,9 +3,9 @@
 #include "brain/brain_build.h"
 #include "brain/code_memory.h"
 #include "builtins/screen_texts.h"
-#include "shell/arena.h"
-#include "sim/run_state.h"
-#include "world/element_record.h"
+#include "core/arena.h"
+#include "core/run_state.h"
+#include "core/element_record.h"
 #include "world/project.h"
 #include "world/project_loader.h"
 

@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "brain/brain_build.h"
+#include "builtins/engine_table.h"
 #include "builtins/handle_table.h"
 #include "builtins/race_builtins.h"
 #include "builtins/screen_texts.h"
 #include "present/scene.h"
-#include "shell/arena.h"
-#include "shell/input_waits.h"
-#include "shell/message_box.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/input_waits.h"
+#include "core/message_box.h"
+#include "core/engine_state.h"
 #include "sim/collision_pass.h"
 #include "sim/element_update.h"
-#include "sim/run_state.h"
+#include "core/run_state.h"
 #include "world/globals_file.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
@@ -47,17 +48,18 @@ void build_brains() {
   std::vector<BrainBuildElement> elements;
   for (int i = 0; i <= t.last; ++i) elements.push_back({line_field(t.lines[i], 1), line_field(t.lines[i], 4)});
   BrainBuildOptions options;
-  std::string folder = shell().working_folder;
+  std::string folder = engine().working_folder;
   for (char& c : folder)
     if (c == '/') c = '\\';
   options.folder_path = folder;
+  options.table = engine_builtin_table();
   arena().brain_errors = 0;
   BrainBuildResult result = build_all_brains(elements, options);
   for (const std::string& text : result.message_boxes) message_box(text, {" OK "});
 }
 
 void start_run(SavedAroundRun* saved) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   RunState& run = run_state();
   flush_keyboard();
   wait_mouse_release();
@@ -98,7 +100,7 @@ void start_run(SavedAroundRun* saved) {
 }
 
 void end_run(const SavedAroundRun& saved) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   std::memcpy(arena().collision_map, saved.collision_map.data(), kCollisionMapBytes);
   s.randomise = false;
   SceneSettings& scene = project().scene;
@@ -116,7 +118,7 @@ void end_run(const SavedAroundRun& saved) {
 }  // namespace
 
 RunOutcome run_project() {
-  ShellState& s = shell();
+  EngineState& s = engine();
   RunState& run = run_state();
   RunOutcome outcome;
   s.logic_steps = 0;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
-#include "present/visual_file.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "platform/formats/visual_file.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "world/asset_heap.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
@@ -19,10 +19,10 @@
 
 namespace vexor {
 
-std::string working_path(std::string_view relative) { return shell().working_folder + std::string(relative); }
+std::string working_path(std::string_view relative) { return engine().working_folder + std::string(relative); }
 
 std::string aspect_read_path(std::string_view source) {
-  const ShellState& s = shell();
+  const EngineState& s = engine();
   return scrambled_read_path(source, s.temp_file, s.stand_alone, s.no_scramble);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

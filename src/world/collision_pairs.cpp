@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fixed/isqrt.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/references.h"
 
 namespace vexor {
@@ -95,6 +95,58 @@ void element_radii(ElementRecord& e) {
   }
   e.radius_max = too_far ? e.radius : widest;
   e.collision_bits = 0;
+}
+
+// --- channel map upkeep ------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kMaxCode = 11;
+
+int pair_count_with(int last, int r, int c, uint8_t code) {
+  int count = collision_map_pair_count(last);
+  bool was = cell(r, c) != 0;
+  bool will = code != 0;
+  return count - (was ? 1 : 0) + (will ? 1 : 0);
+}
+
+}  // namespace
+
+int collision_map_pair_count(int last) {
+  last = std::min(last, kMapSide - 1);
+  int count = 0;
+  for (int r = 0; r < last; ++r)
+    for (int c = r + 1; c <= last; ++c) count += cell(r, c) != 0;
+  return count;
+}
+
+bool collision_map_write(int a, int b, uint8_t code, int last) {
+  last = std::min(last, kMapSide - 1);
+  if (code > kMaxCode || a == b || a < 0 || b < 0 || a > last || b > last) return false;
+  const int r = std::min(a, b), c = std::max(a, b);
+  if (code != 0 && cell(r, c) == 0 && pair_count_with(last, r, c, code) > kMaxCollisionPairs) return false;
+  cell(r, c) = code;
+  collision_pairs_build(last);
+  return true;
+}
+
+CollisionMapRow collision_map_row(int r) {
+  CollisionMapRow row{};
+  if (r >= 0 && r < kMapSide) std::memcpy(row.data(), &cell(r, 0), kMapSide);
+  return row;
+}
+
+bool collision_map_row_restore(int r, const CollisionMapRow& row, int last) {
+  if (r < 0 || r >= kMapSide) return false;
+  last = std::min(last, kMapSide - 1);
+  int count = collision_map_pair_count(last);
+  for (int c = r + 1; c <= last; ++c) count += (row[c] != 0) - (cell(r, c) != 0);
+  if (count > kMaxCollisionPairs && count > collision_map_pair_count(last)) return false;
+  uint8_t settings[kMapSettingsBytes];
+  std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
+  std::memcpy(&cell(r, 0), row.data(), kMapSide);
+  std::memcpy(map() + kMapSettingsFirstByte, settings, kMapSettingsBytes);
+  return true;
 }
 
 }  // namespace vexor

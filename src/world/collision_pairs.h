@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor {
 
@@ -53,5 +53,25 @@ void collision_map_delete(int k);
 // box radius becomes the largest horizontal corner distance (the radius when
 // a squared coordinate exceeds 0x3FFFFFFF); collision bits are cleared.
 void element_radii(ElementRecord& e);
+
+// --- channel map upkeep ------------------------------------------------------
+// None of these rebuild the pair list; callers that change the map of a
+// loaded project call collision_pairs_build afterwards (the setter does).
+
+// Non-zero cells above the diagonal among elements 0..last.
+int collision_map_pair_count(int last);
+
+// Writes the code of the pair (a, b) (row = the smaller index) and rebuilds
+// the pair list for 0..last. Refused (false, nothing changed) for codes above
+// 11, a == b, indices outside 0..last, and a change that would enable more
+// pairs than the list holds.
+bool collision_map_write(int a, int b, uint8_t code, int last);
+
+// A row copied out and back when an element is moved. Putting a row back is
+// refused (false, nothing changed) when it would enable more pairs among
+// 0..last than the list holds.
+using CollisionMapRow = std::array<uint8_t, 256>;
+CollisionMapRow collision_map_row(int r);
+bool collision_map_row_restore(int r, const CollisionMapRow& row, int last);
 
 }  // namespace vexor

@@ -7,7 +7,7 @@
 
 #include "fixed/random.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
 #include "world/references.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor {
 

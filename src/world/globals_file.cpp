@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

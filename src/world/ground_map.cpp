@@ -6,8 +6,8 @@
 
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
-#include "present/reader_3ds.h"
-#include "shell/arena.h"
+#include "platform/formats/reader_3ds.h"
+#include "core/arena.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"

@@ -4,7 +4,7 @@
 
 #include "fixed/float_store.h"
 #include "platform/fs/byte_order.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 
 namespace vexor {

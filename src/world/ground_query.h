@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "world/element_record.h"
+#include "core/element_record.h"
 #include "world/ground_map.h"
 
 namespace vexor {

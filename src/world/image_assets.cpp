@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "ui/pcx.h"
+#include "core/arena.h"
+#include "platform/formats/pcx.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"

@@ -1,7 +1,7 @@
 #include "world/preferences.h"
 
 #include "platform/fs/fs.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 #include "world/line_fields.h"
 
 namespace vexor {
@@ -23,8 +23,8 @@ constexpr const char* kPathDefaults[kRememberedPathLines] = {
 constexpr int kEmptyPathLine = 14;
 constexpr int kNamePathLine = 17;
 
-std::string engine_file() { return shell().data_folder + "vexor.ini"; }
-std::string paths_file() { return shell().working_folder + "data/curpaths.ini"; }
+std::string engine_file() { return engine().data_folder + "vexor.ini"; }
+std::string paths_file() { return engine().working_folder + "data/curpaths.ini"; }
 
 bool is_text_line(int line) {
   for (int t : kTextLines)
@@ -58,7 +58,7 @@ void preferences_read() {
     p.engine[1] = "512";  // track-recording camera field
     p.engine[2] = "0";
   }
-  const std::string& folder = shell().working_folder;
+  const std::string& folder = engine().working_folder;
   if (auto text = fs::read_text(paths_file())) {
     std::vector<std::string> lines = fs::split_crlf_lines(*text);
     for (size_t i = 0; i < lines.size() && i < p.paths.size(); ++i) p.paths[i] = fs::slashes_forward(lines[i]);
@@ -73,12 +73,12 @@ void preferences_read() {
 
 bool preferences_write() {
   const Preferences& p = preferences();
-  std::string engine, paths;
-  for (const std::string& line : p.engine) engine += line + "\r\n";
+  std::string engine_lines, paths;
+  for (const std::string& line : p.engine) engine_lines += line + "\r\n";
   for (const std::string& line : p.paths) paths += line + "\r\n";
-  fs::make_directories(shell().data_folder);
-  fs::make_directories(shell().working_folder + "data");
-  bool ok = fs::write_atomic(engine_file(), engine);
+  fs::make_directories(engine().data_folder);
+  fs::make_directories(engine().working_folder + "data");
+  bool ok = fs::write_atomic(engine_file(), engine_lines);
   return fs::write_atomic(paths_file(), paths) && ok;
 }
 

@@ -6,8 +6,8 @@
 
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "world/collision_pairs.h"
 #include "world/line_fields.h"
 
@@ -45,7 +45,7 @@ std::string renumber_parameter_block(const std::string& block, int position) {
 
 // Working brain files: in the brains folder, or beside the package in stand-alone mode.
 std::string brain_folder() {
-  const ShellState& s = shell();
+  const EngineState& s = engine();
   return s.stand_alone ? s.working_folder : s.working_folder + "brains/";
 }
 
@@ -101,7 +101,7 @@ std::string line_from_file(std::string_view file_line) {
   std::string line = fs::slashes_forward(file_line);
   // `./` stands for the working folder; the `./` inside `../` is left alone.
   std::string out;
-  const std::string& folder = shell().working_folder;
+  const std::string& folder = engine().working_folder;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '.' && i + 1 < line.size() && line[i + 1] == '/' && (i == 0 || line[i - 1] != '.')) {
       out += folder;
@@ -114,7 +114,7 @@ std::string line_from_file(std::string_view file_line) {
 }
 
 std::string line_to_file(std::string_view memory_line) {
-  return replace_all(memory_line, shell().working_folder, "./");
+  return replace_all(memory_line, engine().working_folder, "./");
 }
 
 std::string next_brain_file_name() {
@@ -124,7 +124,7 @@ std::string next_brain_file_name() {
 }
 
 std::string default_camera_line() {
-  return "Camera|" + shell().working_folder +
+  return "Camera|" + engine().working_folder +
          "cameras/default_.03d|./sounds/null_.wav|-|0|0|0|0|0|0|0.000|0|0.000|0|0|0|0.000|0.000|0.000|0|0|0|"
          "0.000|0.000|0.000|0|0|0|0|0|1|0|1|0|1/1/2/1020|0|160/120/479/359/0/20&40/7|0/1|4096/2/50/0|14815378";
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/fs/fs.h"
-#include "present/model_files.h"
-#include "shell/shell_state.h"
+#include "platform/formats/model_files.h"
+#include "core/engine_state.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/collision_pairs.h"
@@ -79,7 +79,7 @@ int create_objects(int j, const std::string& line, const LoadOptions& options, O
   const std::string path = line_field(line, 2);
   const int32_t t = line_type(line);
   const bool preview = options.editor_preview;
-  const ShellState& s = shell();
+  const EngineState& s = engine();
   ObjectRecord* o = nullptr;
   switch (static_cast<ElementType>(t)) {
     case ElementType::kCamera:
@@ -208,7 +208,7 @@ void init_element(int i, const LoadOptions& options) {
   ElementRecord& e = arena().elements[i];
   std::string& line = project().lines[i];
   const int32_t t = line_type(line);
-  element_values_fill(e, line, t, shell().randomise);
+  element_values_fill(e, line, t, engine().randomise);
   e.flags = parse_leading_int(line_field(line, 33)) & flag::kOn;
   element_parameters_fill(e, line);
 
@@ -264,7 +264,7 @@ LoaderState& loader_state() { return g_loader; }
 
 bool project_load_pass(const LoadOptions& options) {
   ProjectTable& p = project();
-  const ShellState& s = shell();
+  const EngineState& s = engine();
   const int last = std::min(p.last, kMaxElements - 1);
   g_loader.shown.clear();
   g_loader.heap_full = false;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 

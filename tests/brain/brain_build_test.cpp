@@ -15,6 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A build against the engine's own built-in table.
+BrainBuildOptions engine_options() {
+  BrainBuildOptions options;
+  options.table = engine_builtin_table();
+  return options;
+}
+
 class BrainBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +66,7 @@ TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
   arena().brain_errors = 0;
   int32_t pool_before = arena_value(arena().string_pool + arena().string_pool_used);
 
-  BrainBuildResult result = build_all_brains(elements, {});
+  BrainBuildResult result = build_all_brains(elements, engine_options());
   ASSERT_TRUE(result.ready);
 
   ElementRecord* e = arena().elements;
@@ -104,7 +111,7 @@ TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
 TEST_F(BrainBuildTest, CodeMemoryIsNeverWritableAndExecutable) {
   std::vector<BrainBuildElement> elements = {{"Only", write("only.bra", "var x\r\nx=3")}};
   fresh_element(0);
-  ASSERT_TRUE(build_all_brains(elements, {}).ready);
+  ASSERT_TRUE(build_all_brains(elements, engine_options()).ready);
   EXPECT_EQ(page_permissions(arena().code_buffer), "r-xp");
   EXPECT_EQ(page_permissions(arena().builtin_stubs), "r-xp");
   EXPECT_EQ(page_permissions(arena().temp_slots), "rw-p");
@@ -123,11 +130,11 @@ TEST_F(BrainBuildTest, CodeMemoryIsNeverWritableAndExecutable) {
 TEST_F(BrainBuildTest, PickingFlagFollowsVisualPicked) {
   for (int i = 0; i < 2; ++i) fresh_element(i);
   std::vector<BrainBuildElement> without = {{"A", write("a.bra", "var x\r\nx=1")}};
-  build_all_brains(without, {});
+  build_all_brains(without, engine_options());
   EXPECT_EQ(arena().picking_used, 0);
   std::vector<BrainBuildElement> with = {{"A", write("a.bra", "var x\r\nx=1")},
                                          {"B", write("b.bra", "if visual_picked(element)\r\nendif")}};
-  build_all_brains(with, {});
+  build_all_brains(with, engine_options());
   EXPECT_EQ(arena().picking_used, 1);
 }
 

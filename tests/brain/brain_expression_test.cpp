@@ -8,7 +8,7 @@
 #include <random>
 
 #include "brain_rig.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor::test {
 namespace {

@@ -10,7 +10,8 @@
 
 #include "brain/brain_compiler.h"
 #include "brain/builtin_table.h"
-#include "shell/arena.h"
+#include "builtins/engine_table.h"
+#include "core/arena.h"
 
 namespace vexor::test {
 

@@ -6,8 +6,9 @@
 
 #include "brain/brain_messages.h"
 #include "brain/builtin_table.h"
+#include "builtins/engine_table.h"
 #include "brain/keyword_list.h"
-#include "fixed/math_builtins.h"
+#include "builtins/math_builtins.h"
 
 namespace vexor {
 namespace {

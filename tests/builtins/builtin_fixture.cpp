@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "builtins/run_state.h"
+#include "builtins/builtin_run_state.h"
 #include "builtins/subsystem_hooks.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "world/project.h"
 #include "world/references.h"
 
@@ -22,15 +22,15 @@ void BuiltinTest::reset() {
   std::memset(arena().globals, 0, sizeof arena().globals);
   subsystem_hooks() = SubsystemHooks{};
   builtin_run_state() = BuiltinRunState{};
-  shell().exit_code = -1;
-  shell().message_boxes.clear();
+  engine().exit_code = -1;
+  engine().message_boxes.clear();
   make_project(8);
 }
 
 void BuiltinTest::TearDown() {
   subsystem_hooks() = saved_hooks_;
-  shell().exit_code = -1;
-  shell().message_boxes.clear();
+  engine().exit_code = -1;
+  engine().message_boxes.clear();
   ProjectTable& p = project();
   for (auto& line : p.lines) line.clear();
   p.last = -1;

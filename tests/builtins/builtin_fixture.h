@@ -11,7 +11,7 @@
 
 #include "brain/brain_rig.h"
 #include "builtins/subsystem_hooks.h"
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor::test {
 

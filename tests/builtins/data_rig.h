@@ -16,7 +16,7 @@
 
 #include "brain/brain_rig.h"
 #include "builtins/handle_table.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 
 namespace vexor::test {
 
@@ -43,8 +43,8 @@ inline std::string handle_text(int32_t handle) {
 
 // Run-time error boxes and the exit code are cleared before a case.
 inline void clear_boxes() {
-  shell().message_boxes.clear();
-  shell().exit_code = -1;
+  engine().message_boxes.clear();
+  engine().exit_code = -1;
 }
 
 class LowerCaseFolder {

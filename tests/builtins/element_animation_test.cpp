@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "builtin_fixture.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/references.h"
 

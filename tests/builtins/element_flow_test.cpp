@@ -8,12 +8,12 @@
 
 #include "builtin_fixture.h"
 #include "builtins/element_flow.h"
-#include "builtins/run_state.h"
+#include "builtins/builtin_run_state.h"
 #include "builtins/subsystem_hooks.h"
 #include "platform/window/window.h"
-#include "shell/arena.h"
-#include "shell/command_line.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/command_line.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
 #include "world/preferences.h"
 
@@ -23,9 +23,9 @@ namespace {
 class ElementFlowTest : public BuiltinTest {
  protected:
   void TearDown() override {
-    shell().stand_alone = false;
-    shell().numbers = {};
-    shell().working_folder.clear();
+    engine().stand_alone = false;
+    engine().numbers = {};
+    engine().working_folder.clear();
     preferences().engine[13].clear();
     BuiltinTest::TearDown();
   }
@@ -33,9 +33,9 @@ class ElementFlowTest : public BuiltinTest {
 
 TEST_F(ElementFlowTest, ExitSetsTheProjectExitCode) {
   run({"exit(3)"});
-  EXPECT_EQ(shell().exit_code, 3);
+  EXPECT_EQ(engine().exit_code, 3);
   run({"exit(-3)"});
-  EXPECT_EQ(shell().exit_code, -3);
+  EXPECT_EQ(engine().exit_code, -3);
 }
 
 TEST_F(ElementFlowTest, ExemodeMasksTheStandAloneBits) {
@@ -50,7 +50,7 @@ TEST_F(ElementFlowTest, ExemodeMasksTheStandAloneBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stand_alone) + c.test_flag + " " + std::to_string(c.mask));
-    shell().stand_alone = c.stand_alone;
+    engine().stand_alone = c.stand_alone;
     preferences().engine[13] = c.test_flag;
     run({"x=exemode(" + num(c.mask) + ")"});
     EXPECT_EQ(x(), c.result);
@@ -58,7 +58,7 @@ TEST_F(ElementFlowTest, ExemodeMasksTheStandAloneBits) {
 }
 
 TEST_F(ElementFlowTest, CommandLineNumbers) {
-  shell().numbers = parse_command_line("/5 /-2 /40");
+  engine().numbers = parse_command_line("/5 /-2 /40");
   run({"x=par_count()", "y=par_get(1)", "z=par_get(3)"});
   EXPECT_EQ(x(), 3);
   EXPECT_EQ(y(), -2);
@@ -106,7 +106,7 @@ TEST_F(ElementFlowTest, SaveAndResumeOutsideStandAloneOnlyChooseTheSlot) {
   saves = 0;
   subsystem_hooks().save_running_state = [](int32_t) { ++saves; return true; };
   TempFolder dir;
-  shell().working_folder = dir.path();
+  engine().working_folder = dir.path();
   dir.write("curr0.dat", "x");
   dir.write("curr4.dat", "x");
   struct Case {
@@ -119,7 +119,7 @@ TEST_F(ElementFlowTest, SaveAndResumeOutsideStandAloneOnlyChooseTheSlot) {
     EXPECT_EQ(builtin_run_state().save_slot, c.slot);
   }
   EXPECT_EQ(saves, 0);
-  EXPECT_EQ(shell().exit_code, -1);
+  EXPECT_EQ(engine().exit_code, -1);
 }
 
 TEST_F(ElementFlowTest, StandAloneSavesAndResumesWhenTheFileExists) {
@@ -127,15 +127,15 @@ TEST_F(ElementFlowTest, StandAloneSavesAndResumesWhenTheFileExists) {
   saved_slot = -1;
   subsystem_hooks().save_running_state = [](int32_t slot) { saved_slot = slot; return true; };
   TempFolder dir;
-  shell().working_folder = dir.path();
-  shell().stand_alone = true;
+  engine().working_folder = dir.path();
+  engine().stand_alone = true;
   dir.write("curr2.dat", "x");
   run({"save_x(9)"});
   EXPECT_EQ(saved_slot, 9);
   run({"resume_x(3)"});
-  EXPECT_EQ(shell().exit_code, -1);  // no curr3.dat
+  EXPECT_EQ(engine().exit_code, -1);  // no curr3.dat
   run({"resume_x(2)"});
-  EXPECT_EQ(shell().exit_code, kExitResumeSavedPoint);
+  EXPECT_EQ(engine().exit_code, kExitResumeSavedPoint);
 }
 
 TEST_F(ElementFlowTest, PauseWaitsThroughItsHooks) {
@@ -154,10 +154,10 @@ TEST_F(ElementFlowTest, PauseWaitsThroughItsHooks) {
 TEST_F(ElementFlowTest, AnyInputExitFollowsThePointerHook) {
   subsystem_hooks().pointer_moved_since_drawn = [] { return false; };
   run({"any_input_exit(5)"});
-  EXPECT_EQ(shell().exit_code, -1);
+  EXPECT_EQ(engine().exit_code, -1);
   subsystem_hooks().pointer_moved_since_drawn = [] { return true; };
   run({"any_input_exit(5)"});
-  EXPECT_EQ(shell().exit_code, 5);
+  EXPECT_EQ(engine().exit_code, 5);
 }
 
 // A window whose only input is one key held down, or nothing.
@@ -177,23 +177,23 @@ class HeldKeyWindow : public platform::Window {
 };
 
 TEST_F(ElementFlowTest, AnyInputExitFollowsHeldKeys) {
-  std::unique_ptr<platform::Window> kept = std::move(shell().window);
-  shell().window = std::make_unique<HeldKeyWindow>(-1);
+  std::unique_ptr<platform::Window> kept = std::move(engine().window);
+  engine().window = std::make_unique<HeldKeyWindow>(-1);
   run({"any_input_exit(6)"});
-  EXPECT_EQ(shell().exit_code, -1);
-  shell().window = std::make_unique<HeldKeyWindow>(57);  // space bar
+  EXPECT_EQ(engine().exit_code, -1);
+  engine().window = std::make_unique<HeldKeyWindow>(57);  // space bar
   run({"any_input_exit(6)"});
-  EXPECT_EQ(shell().exit_code, 6);
-  shell().window = std::move(kept);
+  EXPECT_EQ(engine().exit_code, 6);
+  engine().window = std::move(kept);
 }
 
 TEST_F(ElementFlowTest, DebugSetsTheShownValue) {
-  shell().debug_shown = false;
+  engine().debug_shown = false;
   run({"debug(-42)"});
-  EXPECT_EQ(shell().debug_value, -42);
-  EXPECT_TRUE(shell().debug_shown);
-  shell().debug_shown = false;
-  shell().debug_value = 0;
+  EXPECT_EQ(engine().debug_value, -42);
+  EXPECT_TRUE(engine().debug_shown);
+  engine().debug_shown = false;
+  engine().debug_value = 0;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "builtin_fixture.h"
 #include "builtins/runtime_error.h"
 #include "builtins/subsystem_hooks.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "world/project.h"
 #include "world/references.h"
 
@@ -159,14 +159,14 @@ TEST_F(ElementSearchTest, ElementFindsNamesExactlyAndReportsUnknownOnes) {
   run({"x=element(\"ship\")", "y=element(\"Ship\")"});
   EXPECT_EQ(x(), ref(5));
   EXPECT_EQ(y(), ref(3));
-  EXPECT_TRUE(shell().message_boxes.empty());
-  EXPECT_EQ(shell().exit_code, -1);
+  EXPECT_TRUE(engine().message_boxes.empty());
+  EXPECT_EQ(engine().exit_code, -1);
 
   run({"x=element(\"Boat\")"});
   EXPECT_EQ(x(), -1);
-  ASSERT_EQ(shell().message_boxes.size(), 1u);
-  EXPECT_EQ(shell().message_boxes[0], "ELEMENT() instruction error! Could not find 'Boat' element");
-  EXPECT_EQ(shell().exit_code, kRuntimeErrorExitCode);
+  ASSERT_EQ(engine().message_boxes.size(), 1u);
+  EXPECT_EQ(engine().message_boxes[0], "ELEMENT() instruction error! Could not find 'Boat' element");
+  EXPECT_EQ(engine().exit_code, kRuntimeErrorExitCode);
 }
 
 TEST_F(ElementSearchTest, ElementTextMustBeAStringOrALiteral) {
@@ -179,7 +179,7 @@ TEST_F(ElementSearchTest, ElementTextMustBeAStringOrALiteral) {
     run({"x=element(z)"});
     EXPECT_EQ(x(), 0);
   }
-  EXPECT_TRUE(shell().message_boxes.empty());
+  EXPECT_TRUE(engine().message_boxes.empty());
 
   // A run-time string names the element when its slot is in use.
   subsystem_hooks().string_handle_text = [](int32_t handle, std::string* out) {

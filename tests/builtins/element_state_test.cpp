@@ -7,7 +7,7 @@
 #include "builtin_fixture.h"
 #include "builtins/subsystem_hooks.h"
 #include "fixed/random.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/references.h"
 

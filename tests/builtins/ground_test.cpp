@@ -12,7 +12,7 @@
 
 #include "builtin_fixture.h"
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "support/ground_faces.h"
 #include "support/temp_folder.h"
 #include "world/asset_heap.h"

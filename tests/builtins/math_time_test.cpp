@@ -7,8 +7,8 @@
 #include "builtin_fixture.h"
 #include "builtins/math_time.h"
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
-#include "sim/run_state.h"
+#include "core/arena.h"
+#include "core/run_state.h"
 
 namespace vexor::test {
 namespace {

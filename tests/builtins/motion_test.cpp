@@ -11,8 +11,8 @@
 #include "builtin_fixture.h"
 #include "fixed/lookup_tables.h"
 #include "fixed/trig.h"
-#include "shell/arena.h"
-#include "sim/run_state.h"
+#include "core/arena.h"
+#include "core/run_state.h"
 #include "world/element_types.h"
 #include "world/references.h"
 

@@ -57,8 +57,8 @@ TEST(ProgramsTest, RunPassesAFileNameWithShellCharactersAsOneArgument) {
 TEST(ProgramsTest, RunOfAMissingProgramChangesNothing) {
   clear_boxes();
   run_data_brain({"x"}, {"x=run(\"/no/such/program here\")", "x=run(\"\")", "x=run_task(\"/no/such/program\")"});
-  EXPECT_TRUE(shell().message_boxes.empty());
-  EXPECT_EQ(shell().exit_code, -1);
+  EXPECT_TRUE(engine().message_boxes.empty());
+  EXPECT_EQ(engine().exit_code, -1);
 }
 
 TEST(ProgramsTest, RunTaskStartsWithoutWaitingAndStopTaskEndsIt) {

@@ -10,7 +10,7 @@
 #include "builtin_fixture.h"
 #include "builtins/race_builtins.h"
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/race_tables.h"
 
 namespace vexor::test {

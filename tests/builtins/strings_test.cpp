@@ -188,7 +188,7 @@ TEST(StringsTest, LengthAndCharacter) {
 TEST(StringsTest, TypedTextInAndOut) {
   ElementRecord& e = run_data_brain({"s", "t"}, {"str_input_set(\"typed words\")", "s=str_create(20)", "str_input(s)",
                                                  "t=str_create(3)", "str_input(t)"});
-  EXPECT_EQ(shell().input.text.view(), "typed words");
+  EXPECT_EQ(engine().input.text.view(), "typed words");
   EXPECT_EQ(handle_text(local(e, 0)), "typed words");
   EXPECT_EQ(handle_text(local(e, 1)), "typ");
 }
@@ -208,9 +208,9 @@ TEST(StringsTest, WritingToAConstantTextIsARunTimeError) {
     SCOPED_TRACE(c.line);
     clear_boxes();
     run_data_brain({"x"}, {c.line});
-    ASSERT_EQ(shell().message_boxes.size(), 1u);
-    EXPECT_EQ(shell().message_boxes[0], c.message);
-    EXPECT_EQ(shell().exit_code, INT32_MIN);
+    ASSERT_EQ(engine().message_boxes.size(), 1u);
+    EXPECT_EQ(engine().message_boxes[0], c.message);
+    EXPECT_EQ(engine().exit_code, INT32_MIN);
   }
   clear_boxes();
 }
@@ -222,8 +222,8 @@ TEST(StringsTest, AnEmptySlotIsNoError) {
     SCOPED_TRACE(line);
     clear_boxes();
     ElementRecord& e = run_data_brain({"s"}, {"s=str_create(5)", "str_copy(s,\"keep\",0,-1)", line});
-    EXPECT_TRUE(shell().message_boxes.empty());
-    EXPECT_EQ(shell().exit_code, -1);
+    EXPECT_TRUE(engine().message_boxes.empty());
+    EXPECT_EQ(engine().exit_code, -1);
     EXPECT_EQ(handle_text(local(e, 0)), "keep");
   }
 }

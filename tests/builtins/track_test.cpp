@@ -11,7 +11,7 @@
 
 #include "builtin_fixture.h"
 #include "platform/fs/byte_order.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/references.h"
 #include "world/track_recording.h"

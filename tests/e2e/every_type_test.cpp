@@ -12,7 +12,7 @@
 
 #include "e2e/project_fixture.h"
 #include "support/temp_folder.h"
-#include "world/element_record.h"
+#include "core/element_record.h"
 
 namespace vexor {
 namespace {

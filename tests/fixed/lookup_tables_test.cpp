@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "kit_tables.h"
 
 namespace vexor {

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "fixed/math_builtins.h"
+#include "builtins/math_builtins.h"
 #include "fixed/random.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "kit_tables.h"
 
 namespace vexor {
@@ -62,7 +62,7 @@ TEST_F(RandomTest, DrawFollowsTheTableWordAndPollCounter) {
   uint8_t* t = arena().random_table;
   const uint8_t bytes[] = {0xFF, 0x01, 0x02, 0x03, 0x04, 0xF0};
   std::memcpy(t, bytes, sizeof bytes);
-  random_state().poll_counter = 3;
+  input_poll_counter() = 3;
   // r = 0x04060204 >> 1 = 0x02030102, inside the range: returned as is.
   EXPECT_EQ(random_in_range(0, INT32_MAX), 0x02030102);
   EXPECT_EQ(random_state().cursor, 1);

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fixed/math_builtins.h"
+#include "builtins/math_builtins.h"
 #include "fixed/trig.h"
 #include "fixed/units.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "kit_tables.h"
 
 namespace vexor {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/arena/fixed_mapping.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 
 namespace vexor {
 namespace {

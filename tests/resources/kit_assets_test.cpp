@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "platform/fs/fs.h"
-#include "present/reader_3ds.h"
-#include "present/visual_file.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "platform/formats/reader_3ds.h"
+#include "platform/formats/visual_file.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
-#include "ui/palette.h"
-#include "ui/pcx.h"
+#include "platform/formats/palette.h"
+#include "platform/formats/pcx.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
@@ -31,7 +31,7 @@ const std::string kKit = VEXOR_KIT_DIR "/";
 
 // Points the loaders at the kit as the working folder.
 void use_kit_as_working_folder() {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.working_folder = kKit;
   s.data_folder = kKit + "data/";
   s.stand_alone = false;

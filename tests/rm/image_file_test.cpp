@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
+
 namespace vexor::rm {
 namespace {
 
@@ -86,6 +88,7 @@ TEST(RmImageFile, RefusesBrokenBmps) {
 // Real files: the supported kinds load at their size; the others, and the
 // damaged ones, are refused with a reason.
 TEST(RmImageFile, CorpusImages) {
+  VEXOR_NEEDS_CORPUS();
   struct Row {
     const char* file;
     int width, height;  // 0: refused
@@ -114,7 +117,7 @@ TEST(RmImageFile, CorpusImages) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
-    const ImageResult r = load_image_file(std::string(VEXOR_CORPUS_DIR) + "/" + row.file);
+    const ImageResult r = load_image_file(::vexor::test::corpus_path(row.file));
     if (std::string(row.file) == "pcx/indexed8.pcx") {
       ASSERT_TRUE(r.texture) << r.error;
       EXPECT_GT(r.texture->width(), 0);

@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "support/corpus.h"
+
 namespace vexor::rm {
 namespace {
 
-std::string corpus(const std::string& name) { return std::string(VEXOR_CORPUS_DIR) + "/x/" + name; }
+std::string corpus(const std::string& name) { return ::vexor::test::corpus_path("x/" + name); }
 
 XLoadResult load(const std::string& name) {
   XLoadOptions options;
-  options.search_path = {std::string(VEXOR_CORPUS_DIR) + "/x"};
+  options.search_path = {::vexor::test::corpus_path("x")};
   return load_x_file(corpus(name), options);
 }
 
@@ -33,6 +37,7 @@ size_t count_frames(const XModel& m) {
 
 // Every file of the corpus: either it loads, or it is refused with a reason.
 TEST(XFileCorpus, EveryFileLoadsOrIsRefusedWithAReason) {
+  VEXOR_NEEDS_CORPUS();
   struct Row {
     const char* file;
     bool loads;
@@ -101,6 +106,7 @@ const Mesh* first_mesh(const XModel& model) {
 
 // The three forms of the same cube must give the same geometry.
 TEST(XFileCorpus, TextBinaryAndCompressedFormsAgree) {
+  VEXOR_NEEDS_CORPUS();
   const XLoadResult text = load("test_cube_text.x");
   ASSERT_TRUE(text.ok) << text.error;
   const Mesh* a = first_mesh(text.model);
@@ -131,6 +137,7 @@ TEST(XFileCorpus, TextBinaryAndCompressedFormsAgree) {
 }
 
 TEST(XFileCorpus, TexturesAndAnimations) {
+  VEXOR_NEEDS_CORPUS();
   // A texture in a sub-folder written with a backslash.
   const XLoadResult sphere = load("sphere.x");
   ASSERT_TRUE(sphere.ok) << sphere.error;
@@ -160,7 +167,7 @@ TEST(XFileCorpus, TexturesAndAnimations) {
   // A caller-supplied texture source sees each name once.
   int calls = 0;
   XLoadOptions counting;
-  counting.search_path = {std::string(VEXOR_CORPUS_DIR) + "/x"};
+  counting.search_path = {::vexor::test::corpus_path("x")};
   counting.load_texture = [&](std::string_view, std::string_view resolved) -> TexturePtr {
     ++calls;
     EXPECT_FALSE(resolved.empty());
@@ -222,6 +229,7 @@ TEST(XFileBroken, SmallFixturesAreRefused) {
 }
 
 TEST(XFileBroken, TruncatedBinaryAndCompressedFiles) {
+  VEXOR_NEEDS_CORPUS();
   const std::vector<uint8_t> binary = corpus_bytes("test_cube_binary.x");
   ASSERT_GT(binary.size(), 100u);
   size_t refused = 0;
@@ -249,6 +257,52 @@ TEST(XFileBroken, TruncatedBinaryAndCompressedFiles) {
   const XLoadResult r = load_x_memory(wrong_size, {});
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("declared"), std::string::npos) << r.error;
+}
+
+// The compressed form without the corpus: a text body deflated into one
+// block ("CK" and a raw deflate stream) loads as the text itself does.
+TEST(XFileCompressed, OwnFixtureLoadsLikeItsText) {
+  const std::string body = "Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 2; 3;0,1,2;, 3;1,3,2;; }\n";
+  std::vector<uint8_t> packed(compressBound(uLong(body.size())) + 16);
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = uInt(body.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+
+  const std::string header = "xof 0303tzip0032";
+  std::vector<uint8_t> file(header.begin(), header.end());
+  auto put16 = [&](size_t v) { file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)); };
+  put16(header.size() + body.size());  // total size, low and high halves
+  put16((header.size() + body.size()) >> 16);
+  put16(body.size());
+  put16(packed.size() + 2);
+  file.push_back('C');
+  file.push_back('K');
+  file.insert(file.end(), packed.begin(), packed.end());
+
+  const XLoadResult zipped = load_x_memory(file, {});
+  ASSERT_TRUE(zipped.ok) << zipped.error;
+  const XLoadResult text = load_text("xof 0303txt 0032\n" + body);
+  ASSERT_TRUE(text.ok) << text.error;
+  const Mesh* a = first_mesh(text.model);
+  const Mesh* b = first_mesh(zipped.model);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(b->vertex_count(), 4u);
+  ASSERT_EQ(b->face_count(), 2u);
+  for (size_t f = 0; f < 2; ++f) EXPECT_EQ(b->face(f).vertices, a->face(f).vertices);
+
+  // The block's signature damaged, and the total size one short: both refused.
+  std::vector<uint8_t> damaged = file;
+  damaged[24] = 'X';
+  EXPECT_FALSE(load_x_memory(damaged, {}).ok);
+  std::vector<uint8_t> short_total = file;
+  short_total[16] -= 1;
+  EXPECT_FALSE(load_x_memory(short_total, {}).ok);
 }
 
 TEST(XFileBroken, HugeBinaryCountsAreRefusedBeforeAllocating) {

@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "sim/run_state.h"
+#include "core/arena.h"
+#include "core/run_state.h"
 #include "shell/dispatcher.h"
 #include "shell/job_texts.h"
 #include "shell/run_mode_file.h"
-#include "shell/shell_state.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
 #include "world/line_fields.h"
 #include "world/project.h"
@@ -46,7 +46,7 @@ class ObservingWindow final : public platform::Window {
 class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellState& s = shell();
+    EngineState& s = engine();
     s.working_folder = dir.path();
     s.data_folder = dir.path() + "data/";
     s.harness = HarnessOptions{};
@@ -61,7 +61,7 @@ class DispatcherTest : public ::testing::Test {
     s.window = std::move(window);
     project().last = -1;
   }
-  void TearDown() override { shell().window.reset(); }
+  void TearDown() override { engine().window.reset(); }
 
   void job(const std::string& project_path, int mode, int element) {
     ASSERT_TRUE(write_run_mode_file(dir.file("runmode.ini"), RunModeFile{project_path, mode, element}));
@@ -81,7 +81,7 @@ TEST_F(DispatcherTest, RunModeOneDeletesWasokDuringTheRunAndWritesItAfter) {
   // A missing project runs with the one default camera.
   EXPECT_EQ(project().last, 0);
   EXPECT_EQ(line_field(project().lines[0], 1), "Camera");
-  EXPECT_TRUE(shell().message_boxes.empty());  // exit code -1 shows no end message
+  EXPECT_TRUE(engine().message_boxes.empty());  // exit code -1 shows no end message
 }
 
 TEST_F(DispatcherTest, ARunPutsBackTheCollisionMapItChanged) {

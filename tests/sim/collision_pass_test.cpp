@@ -3,6 +3,7 @@
 // footprints, the bits and results left for brains, and map upkeep with the
 // pair list's room.
 #include "sim/collision_pass.h"
+#include "world/collision_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 #include "builtins/builtin_fixture.h"
 #include "fixed/lookup_tables.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/collision_pairs.h"
 #include "world/element_types.h"
 #include "world/references.h"

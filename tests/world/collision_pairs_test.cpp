@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fixed/isqrt.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/loader_fixtures.h"
 #include "world/project_loader.h"
 #include "world/references.h"

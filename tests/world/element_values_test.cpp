@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fixed/random.h"
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
 #include "world/references.h"

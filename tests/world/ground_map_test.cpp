@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/arena.h"
+#include "core/arena.h"
 #include "world/element_types.h"
 #include "world/loader_fixtures.h"
 #include "world/project_loader.h"

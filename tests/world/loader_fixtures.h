@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
 #include "world/line_fields.h"
 #include "world/project.h"
@@ -65,7 +65,7 @@ inline std::string element_line(int type, const std::string& aspect, const std::
 
 // Points the shell at `dir` and puts `lines` into the project table.
 inline void use_project(const TempFolder& dir, const std::vector<std::string>& lines) {
-  ShellState& s = shell();
+  EngineState& s = engine();
   s.working_folder = dir.path();
   s.data_folder = dir.path() + "data/";
   s.temp_file = dir.path() + "temp.tmp";

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/fs/fs.h"
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
 #include "world/line_fields.h"
 #include "world/preferences.h"
@@ -16,7 +16,7 @@ namespace {
 class ProjectFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShellState& s = shell();
+    EngineState& s = engine();
     s.working_folder = dir.path();
     s.data_folder = dir.path() + "data/";
     s.stand_alone = false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/arena.h"
-#include "shell/shell_state.h"
+#include "core/arena.h"
+#include "core/engine_state.h"
 #include "support/temp_folder.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
@@ -263,12 +263,12 @@ TEST_F(ProjectLoaderTest, StandAloneReadsThroughTheTemporaryFile) {
   dir.write("plain.pcx", pcx_filled(4, 4, 2));
   ASSERT_TRUE(scrambled_copy(dir.file("plain.pcx"), dir.file("packed.pcx"), false));
   test::use_project(dir, {element_line(kFlat, dir.file("packed.pcx"))});
-  shell().stand_alone = true;
+  engine().stand_alone = true;
   ok = load_project_objects();
-  shell().stand_alone = false;
+  engine().stand_alone = false;
   EXPECT_EQ(current(0).ints()[2], 4);  // not the 8 x 8 error image
   EXPECT_EQ(arena_pointer<uint32_t>(current(0).data)[0], 0xFF02FD0Eu);
-  EXPECT_FALSE(std::filesystem::exists(shell().temp_file));
+  EXPECT_FALSE(std::filesystem::exists(engine().temp_file));
 }
 
 TEST_F(ProjectLoaderTest, ObjectTableOverflowStopsAtItsEnd) {

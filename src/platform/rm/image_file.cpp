@@ -5,7 +5,7 @@
 
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
-#include "ui/pcx.h"
+#include "platform/formats/pcx.h"
 
 namespace vexor::rm {
 

@@ -1,0 +1,18 @@
+#include "core/engine_state.h"
+
+
+namespace vexor {
+
+EngineState& engine() {
+  static EngineState state;
+  return state;
+}
+
+void pump_messages() {
+  EngineState& s = engine();
+  poll_counter_advance();  // random draws depend on how often input was polled
+  if (!s.window) return;
+  s.window->pump([&](const platform::WindowMessage& m) { s.input.on_message(m); });
+}
+
+}  // namespace vexor

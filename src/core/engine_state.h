@@ -1,0 +1,61 @@
+// Process-wide state of the shell: what start-up establishes and every job
+// reads. One instance for the whole process, as the engine does one job per
+// start.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "core/clock.h"
+#include "core/command_line.h"
+#include "core/input_state.h"
+
+namespace vexor {
+
+// Options of the harness, valid for every job.
+struct HarnessOptions {
+  bool headless = false;
+  bool windowed = false;
+  int64_t steps = -1;  // end a run after this many logic steps (as if Esc were read)
+  std::string input_file;
+  std::string dump_state_file;
+};
+
+struct EngineState {
+  CommandLineNumbers numbers;
+  HarnessOptions harness;
+  std::unique_ptr<Clock> clock;
+
+  std::string working_folder;  // with `/` separators and a trailing `/`
+  std::string data_folder;
+  std::string temp_file;
+  std::string engine_file_name;
+
+  bool no_scramble = false;
+  bool stand_alone = false;
+  bool randomise = false;
+  bool netmode_present = false;
+
+  int current_element = -1;
+  int32_t exit_code = -1;
+  int64_t logic_steps = 0;  // steps run by the last project run
+
+  InputState input;
+  std::unique_ptr<platform::Window> window;
+
+  int32_t debug_value = 0;
+  bool debug_shown = false;
+
+  // Texts of the message boxes shown during the job, in order.
+  std::vector<std::string> message_boxes;
+};
+
+EngineState& engine();
+
+// Pumps window messages into the input state.
+void pump_messages();
+
+}  // namespace vexor
