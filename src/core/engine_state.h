@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/display.h"
 #include "platform/window/window.h"
 #include "core/clock.h"
 #include "core/command_line.h"
@@ -45,6 +46,9 @@ struct EngineState {
 
   InputState input;
   std::unique_ptr<platform::Window> window;
+  // Front and back buffer at the display mode's size and depth; every picture
+  // of the job is drawn into back() and shown by display_flip().
+  std::unique_ptr<display::FlipChain> display;
 
   int32_t debug_value = 0;
   bool debug_shown = false;

@@ -97,6 +97,7 @@ int run_engine(const Invocation& inv) {
 
   int status = 0;
   s.window = create_window(inv.harness, &error);
+  if (s.window) s.display = std::make_unique<display::FlipChain>(*display::display_mode_for_bit(1));
   if (s.window) {
     run_dispatcher();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
@@ -108,6 +109,7 @@ int run_engine(const Invocation& inv) {
     status = 1;
   }
 
+  s.display.reset();
   s.window.reset();
   arena_release();
   return status;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/display/surface.h"
+
 namespace vexor::platform {
 
 // Keys are named by PC keyboard set-1 scan codes (1 Esc, 28 Enter, 72 Up...).
@@ -52,6 +54,9 @@ class Window {
   // The scripted answer (button number from 1) for the next message box, if any.
   virtual std::optional<int> next_box_answer() { return std::nullopt; }
   virtual bool headless() const = 0;
+  // Shows a finished picture (the display's front buffer); the null window
+  // keeps nothing.
+  virtual void present(const display::Surface&) {}
 };
 
 // SDL2 window of the given size; null with a message when no display can be opened.
