@@ -66,11 +66,11 @@ void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
       // The section ends before the next `@` that starts a line.
       size_t end = begin >= 2 ? bytes.find("\r\n@", begin - 2) : std::string::npos;
       end = end == std::string::npos ? bytes.size() : end + 2;
-      fs::write_atomic(working, bytes.data() + begin, end - begin);
+      fs::write_atomic(working, bytes.data() + begin, end - begin, fs::Sync::kScratch);
       scan = end;
     } else {
       auto source = fs::read_bytes(line_field(line, kBrainField));
-      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     }
     set_line_field(&line, kBrainField, working);
   }
@@ -85,7 +85,7 @@ void copy_source_brains() {
     std::string working = next_brain_file_name();
     auto source = fs::read_bytes(brain);
     fs::make_directories(brain_folder());
-    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     set_line_field(&t.lines[i], kBrainField, working);
   }
 }

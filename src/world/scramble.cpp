@@ -1,12 +1,9 @@
 #include "world/scramble.h"
 
 #include "platform/fs/byte_order.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/fs/fs.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,43 +30,14 @@ bool read_whole(std::string_view path, std::vector<uint8_t>& out) {
   return ok;
 }
 
-bool write_all(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-// Writes beside the destination and renames over it: the source of an
-// in-place copy survives any failure, and readers never see half a file.
-bool replace_file(std::string_view destination, const std::vector<uint8_t>& bytes) {
-  const std::string dest(destination);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string temp =
-        dest + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const bool written = write_all(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(temp.c_str(), dest.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
-  }
-  return false;
-}
-
+// A package is built once and kept; the restored copies a reader opens are
+// made again at every load.
 bool copy_transformed(std::string_view source, std::string_view destination, bool no_scramble,
-                      void (*transform)(std::span<uint8_t>)) {
+                      void (*transform)(std::span<uint8_t>), fs::Sync sync) {
   std::vector<uint8_t> bytes;
   if (!read_whole(source, bytes)) return false;
   if (!plain_copy_applies(source, no_scramble)) transform(bytes);
-  return replace_file(destination, bytes);
+  return fs::write_atomic(destination, bytes.data(), bytes.size(), sync);
 }
 
 }  // namespace
@@ -87,11 +55,11 @@ bool plain_copy_applies(std::string_view source, bool no_scramble) {
 }
 
 bool scrambled_copy(std::string_view source, std::string_view destination, bool no_scramble) {
-  return copy_transformed(source, destination, no_scramble, scramble_bytes);
+  return copy_transformed(source, destination, no_scramble, scramble_bytes, fs::Sync::kDurable);
 }
 
 bool restoring_copy(std::string_view source, std::string_view destination, bool no_scramble) {
-  return copy_transformed(source, destination, no_scramble, restore_bytes);
+  return copy_transformed(source, destination, no_scramble, restore_bytes, fs::Sync::kScratch);
 }
 
 std::string scrambled_read_path(std::string_view source, std::string_view temp_path,

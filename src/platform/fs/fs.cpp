@@ -2,11 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace vexor::fs {
@@ -113,26 +119,108 @@ size_t read_prefix(std::string_view path, void* out, size_t size) {
   return n;
 }
 
-bool write_atomic(std::string_view path, const void* data, size_t size) {
-  std::string target = resolve(path);
-  std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
+namespace {
+
+// Temporaries are named "." + target name + ".tmp~" + process id + "-" +
+// random letters; the name part is shortened so the whole stays a legal name.
+constexpr size_t kTempNameKeep = 200;
+constexpr int kTempAttempts = 64;
+
+std::string random_letters() {
+  uint8_t bytes[9] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet: the exclusive create still keeps the name safe.
+    static uint64_t counter = 0;
+    uint64_t mix = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^ ++counter ^
+                   static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::memcpy(bytes, &mix, sizeof mix);
   }
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (uint8_t b : bytes) out += kLetters[b % 36];
+  return out;
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t w = ::write(fd, p, size);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    size -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Removes the temporaries of `prefix` in the open folder whose process is
+// gone (an interrupted save) or is this one (a save of this process always
+// ends by renaming or removing its own, so any left is from a process that
+// ran under the same id before).
+void remove_stale_temporaries(int folder_fd, const std::string& prefix) {
+  int scan_fd = ::dup(folder_fd);
+  if (scan_fd < 0) return;
+  DIR* dir = ::fdopendir(scan_fd);
+  if (!dir) {
+    ::close(scan_fd);
+    return;
+  }
+  const pid_t self = ::getpid();
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-' || pid <= 0)
+      continue;
+    if (pid == self || (::kill(pid, 0) != 0 && errno == ESRCH)) stale.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(folder_fd, name.c_str(), 0);
+}
+
+}  // namespace
+
+std::string temporary_prefix(std::string_view name) {
+  return "." + std::string(name.substr(0, kTempNameKeep)) + ".tmp~";
+}
+
+bool write_atomic(std::string_view path, const void* data, size_t size, Sync sync) {
+  const std::string target = resolve(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return false;
+
+  const std::string prefix = temporary_prefix(name);
+  remove_stale_temporaries(folder_fd, prefix);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+    temp = prefix + std::to_string(::getpid()) + "-" + random_letters();
+    fd = ::openat(folder_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    ::close(folder_fd);
+    return false;
+  }
+  // A file that is replaced keeps its permissions.
+  struct stat old;
+  if (::fstatat(folder_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+  bool ok = write_all(fd, data, size);
+  if (ok && sync == Sync::kDurable && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
+  if (ok && ::renameat(folder_fd, temp.c_str(), folder_fd, name.c_str()) != 0) ok = false;
+  if (!ok) ::unlinkat(folder_fd, temp.c_str(), 0);
+  // The rename itself reaches the disk with the folder.
+  if (ok && sync == Sync::kDurable) ::fsync(folder_fd);
+  ::close(folder_fd);
   return ok;
 }
 

@@ -30,12 +30,22 @@ std::optional<std::string> read_text(std::string_view path);
 // (0 when the file is missing).
 size_t read_prefix(std::string_view path, void* out, size_t size);
 
-// Writes through a temporary name in the same folder and renames it into
-// place, so a failure never leaves a half-written file where a good one was.
-bool write_atomic(std::string_view path, const void* data, size_t size);
-inline bool write_atomic(std::string_view path, std::string_view text) {
-  return write_atomic(path, text.data(), text.size());
+// How far a write reaches the disk before write_atomic returns: the engine's
+// working copies are rebuilt at every load and need no flush.
+enum class Sync { kDurable, kScratch };
+
+// Writes through a fresh temporary in the target's folder, created
+// exclusively (a link planted there is never followed), and renames it over
+// the target, so a failure never leaves a half-written file where a good one
+// was; a link at the target is replaced, not followed. A durable write
+// flushes the file before the rename and the folder after it. Temporaries
+// that an interrupted save of the same target left behind are removed.
+bool write_atomic(std::string_view path, const void* data, size_t size, Sync sync = Sync::kDurable);
+inline bool write_atomic(std::string_view path, std::string_view text, Sync sync = Sync::kDurable) {
+  return write_atomic(path, text.data(), text.size(), sync);
 }
+// The name prefix of the temporaries of saves to a file named `name`.
+std::string temporary_prefix(std::string_view name);
 
 bool remove_file(std::string_view path);
 bool make_directories(std::string_view path);
