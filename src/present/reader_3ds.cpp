@@ -1,8 +1,8 @@
 #include "present/reader_3ds.h"
 
 #include "platform/fs/byte_order.h"
+#include "platform/fs/fs.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace vexor {
@@ -219,20 +219,9 @@ Model3ds read_3ds(std::span<const uint8_t> file) {
 }
 
 Model3ds read_3ds_file(std::string_view path) {
-  Model3ds model;
-  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-  if (!f) return model;
-  std::vector<uint8_t> bytes;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  bool ok = size >= 0 && size_t(size) <= k3dsMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(size_t(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) return model;
-  return read_3ds(bytes);
+  auto bytes = fs::read_bytes(path, k3dsMaxFileBytes);
+  if (!bytes) return Model3ds{};
+  return read_3ds(*bytes);
 }
 
 std::vector<Triangle3ds> model_triangles(const Model3ds& model) {

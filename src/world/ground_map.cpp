@@ -164,7 +164,7 @@ std::string ground_map_source(std::string_view map_path) {
 
 bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::string>* shown) {
   std::string source = ground_map_source(map_path);
-  auto bytes = fs::read_bytes(source);
+  auto bytes = fs::read_bytes(source, k3dsMaxFileBytes);
   uint32_t checksum = bytes ? word_checksum(*bytes) : 0;
   uint8_t header[kGroundHeaderBytes] = {};
   uint32_t stored = 0;
@@ -197,7 +197,7 @@ bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::s
 AspectResult load_ground_map(std::string_view path, ObjectRecord& o) {
   std::string source(path);
   for (int attempt = 0; attempt < 2; ++attempt, source = working_path(kDefaultGroundMap)) {
-    auto bytes = fs::read_bytes(aspect_read_path(source));
+    auto bytes = fs::read_bytes(aspect_read_path(source), kGroundMapMaxBytes);
     if (!bytes || bytes->size() < kGroundHeaderBytes) continue;
     if (load_le_int32(bytes->data()) != kind::kBoundary) continue;
     std::vector<uint8_t> block(bytes->begin() + kGroundHeaderBytes, bytes->end());

@@ -18,12 +18,17 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/arena.h"
+
 namespace vexor {
 
 inline constexpr int kGroundGridCells = 128;
 inline constexpr size_t kGroundGridBytes = size_t{kGroundGridCells} * kGroundGridCells * 4;
 inline constexpr size_t kGroundHeaderBytes = 64;
 inline constexpr size_t kGroundFaceBytes = 36;
+// A loaded map's block (all but the header) goes into the aspect heap, so a
+// larger map could never be used.
+inline constexpr size_t kGroundMapMaxBytes = kGroundHeaderBytes + kAspectHeapBytes;
 // Integer of a loaded ground map's object record that holds the size in
 // bytes of its block in the heap (triangles, grid and face lists), so that
 // readers can check every offset they follow.

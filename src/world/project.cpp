@@ -69,7 +69,7 @@ void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
       fs::write_atomic(working, bytes.data() + begin, end - begin, fs::Sync::kScratch);
       scan = end;
     } else {
-      auto source = fs::read_bytes(line_field(line, kBrainField));
+      auto source = fs::read_bytes(line_field(line, kBrainField), kBrainFileMaxBytes);
       fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     }
     set_line_field(&line, kBrainField, working);
@@ -83,7 +83,7 @@ void copy_source_brains() {
     std::string brain = line_field(t.lines[i], kBrainField);
     if (brain.size() < 4 || strcasecmp(brain.c_str() + brain.size() - 4, ".brn") != 0) continue;
     std::string working = next_brain_file_name();
-    auto source = fs::read_bytes(brain);
+    auto source = fs::read_bytes(brain, kBrainFileMaxBytes);
     fs::make_directories(brain_folder());
     fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     set_line_field(&t.lines[i], kBrainField, working);
@@ -180,7 +180,7 @@ std::string format_synced_globals(const std::vector<int32_t>& entries) {
 
 std::string elements_read(std::string_view path, int position, bool project_load) {
   ProjectTable& t = project();
-  auto file = fs::read_bytes(path);
+  auto file = fs::read_bytes(path, kProjectFileMaxBytes);
   if (!file) return {};
   std::string text(file->begin(), file->end());
   std::vector<std::string> lines = fs::split_crlf_lines(text);
@@ -220,7 +220,7 @@ bool elements_write(std::string_view path, std::string_view header_text, int fir
   for (int i = first; i <= last; ++i) {
     out += "@" + std::to_string(i - first) + "\r\n";
     std::string brain = line_field(t.lines[i], kBrainField);
-    if (auto text = fs::read_text(brain))
+    if (auto text = fs::read_text(brain, kBrainFileMaxBytes))
       for (const std::string& line : fs::split_crlf_lines(*text)) out += line + "\r\n";
   }
   return fs::write_atomic(path, out);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@ namespace vexor {
 
 inline constexpr int kMaxProjectLines = 256;
 inline constexpr int kElementLineFields = 36;  // a line without a 36th field ends the list
+
+// Readers take no larger files. A brain is a short script whose code shares
+// a 510 KB buffer with every other brain, so 1 MB of source is far beyond any
+// brain that compiles; a project file is 256 lines and their brains.
+inline constexpr size_t kBrainFileMaxBytes = size_t{1} << 20;
+inline constexpr size_t kProjectFileMaxBytes = size_t{16} << 20;
 
 // Settings stored in the collision map file beside the map.
 struct SceneSettings {

@@ -18,26 +18,14 @@ void transform_words(std::span<uint8_t> bytes) {
   for (size_t i = 0; i < whole; i += 4) store_le32(&bytes[i], Op(load_le32(&bytes[i])));
 }
 
-bool read_whole(std::string_view path, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 // A package is built once and kept; the restored copies a reader opens are
 // made again at every load.
 bool copy_transformed(std::string_view source, std::string_view destination, bool no_scramble,
                       void (*transform)(std::span<uint8_t>), fs::Sync sync) {
-  std::vector<uint8_t> bytes;
-  if (!read_whole(source, bytes)) return false;
-  if (!plain_copy_applies(source, no_scramble)) transform(bytes);
-  return fs::write_atomic(destination, bytes.data(), bytes.size(), sync);
+  auto bytes = fs::read_bytes(source, kScrambledFileMaxBytes);
+  if (!bytes) return false;
+  if (!plain_copy_applies(source, no_scramble)) transform(*bytes);
+  return fs::write_atomic(destination, bytes->data(), bytes->size(), sync);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -92,31 +92,112 @@ bool is_directory(std::string_view path) {
   return ::stat(resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view path) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  if (!f) return std::nullopt;
+namespace {
+
+RefusalHandler g_refusal_handler = nullptr;
+
+void refuse(const std::string& text) {
+  if (g_refusal_handler) g_refusal_handler(text);
+}
+
+// An open descriptor of the regular file `path` names, with its status in
+// `st`, or -1. Opening does not wait for a writer when the name is a pipe.
+// `*not_regular` tells a refusal from a missing file or a folder.
+int open_regular(const std::string& path, struct stat* st, bool* not_regular) {
+  *not_regular = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool status = ::fstat(fd, st) == 0;
+  if (!status || !S_ISREG(st->st_mode)) {
+    *not_regular = status && !S_ISDIR(st->st_mode);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void set_refusal_handler(RefusalHandler handler) { g_refusal_handler = handler; }
+
+std::string not_regular_text(std::string_view path) {
+  return "'" + std::string(path) + "' is not a regular file and was not read!";
+}
+
+std::string too_large_text(std::string_view path, size_t max_bytes) {
+  return "'" + std::string(path) + "' is too large and was not read!|Files of this kind hold at most " +
+         std::to_string(max_bytes) + " bytes";
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view path, size_t max_bytes) {
+  const std::string real = resolve(path);
+  struct stat st;
+  bool not_regular = false;
+  int fd = open_regular(real, &st, &not_regular);
+  if (fd < 0) {
+    if (not_regular) refuse(not_regular_text(real));
+    return std::nullopt;
+  }
   std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  bool ok = true;
+  bool too_large = static_cast<uint64_t>(st.st_size) > max_bytes;
+  if (!too_large) {
+    data.reserve(static_cast<size_t>(st.st_size));
+    // The size is only a hint: the file may grow while it is read, and some
+    // system files report none. One byte past the limit tells it is over.
+    uint8_t buf[65536];
+    for (;;) {
+      const size_t room = max_bytes - data.size();
+      const size_t want = room >= sizeof buf ? sizeof buf : room + 1;
+      ssize_t n = ::read(fd, buf, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      data.insert(data.end(), buf, buf + n);
+      if (data.size() > max_bytes) {
+        too_large = true;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (too_large) refuse(too_large_text(real, max_bytes));
+  if (!ok || too_large) return std::nullopt;
   return data;
 }
 
-std::optional<std::string> read_text(std::string_view path) {
-  auto bytes = read_bytes(path);
+std::optional<std::string> read_text(std::string_view path, size_t max_bytes) {
+  auto bytes = read_bytes(path, max_bytes);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }
 
 size_t read_prefix(std::string_view path, void* out, size_t size) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  if (!f) return 0;
-  size_t n = std::fread(out, 1, size, f);
-  std::fclose(f);
-  return n;
+  struct stat st;
+  bool not_regular = false;
+  int fd = open_regular(resolve(path), &st, &not_regular);
+  if (fd < 0) return 0;
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, static_cast<uint8_t*>(out) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return got;
+}
+
+bool opens_for_reading(std::string_view path) {
+  int fd = ::open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool is_regular_file(std::string_view path) {
+  struct stat st;
+  return ::stat(resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 namespace {

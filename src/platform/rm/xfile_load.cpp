@@ -424,13 +424,9 @@ XLoadResult load_x_memory(std::span<const uint8_t> bytes, const XLoadOptions& op
 XLoadResult load_x_file(std::string_view path, const XLoadOptions& options) {
   const std::string real = fs::resolve(path);
   XLoadResult r;
-  auto bytes = fs::read_bytes(real);
+  auto bytes = fs::read_bytes(real, xfile::kMaxFileBytes);
   if (!bytes) {
     r.error = "cannot read " + real;
-    return r;
-  }
-  if (bytes->size() > xfile::kMaxFileBytes) {
-    r.error = "file too large: " + real;
     return r;
   }
   r = load_x_memory(*bytes, options);
