@@ -233,10 +233,11 @@ std::string collision_map_path(std::string_view project_path) {
 }
 
 bool collision_map_read(std::string_view path) {
-  auto file = fs::read_bytes(path);
-  if (!file) return false;
+  auto file = fs::read_bytes(path, kCollisionMapBytes);
+  // A file of any other size is damaged; like a missing one, it changes nothing.
+  if (!file || file->size() != kCollisionMapBytes) return false;
   uint8_t* map = arena().collision_map;
-  std::memcpy(map, file->data(), std::min(file->size(), kCollisionMapBytes));
+  std::memcpy(map, file->data(), kCollisionMapBytes);
   SceneSettings& s = project().scene;
   s.clip_distance = load_le_int32(map + kClipDistanceAt);
   s.hood_top_row = load_le_int32(map + kHoodTopAt);

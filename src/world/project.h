@@ -73,6 +73,8 @@ void element_insert(std::string_view line, int position);
 
 // Collision map file beside a project: the last three characters become "col".
 std::string collision_map_path(std::string_view project_path);
+// A file of any size but the map's own changes nothing and gives false, as a
+// missing one does.
 bool collision_map_read(std::string_view path);
 bool collision_map_write(std::string_view path);
 

@@ -137,6 +137,18 @@ TEST_F(ProjectFileTest, CollisionMapSettingsAndBottomRowDefault) {
   EXPECT_EQ(project().scene.clip_distance, 44) << "a missing file keeps the settings";
 }
 
+TEST_F(ProjectFileTest, ACollisionMapFileOfAnyOtherSizeChangesNothing) {
+  for (size_t size : {size_t{0}, size_t{100}, kCollisionMapBytes - 1, kCollisionMapBytes + 1}) {
+    SCOPED_TRACE(size);
+    project().scene.clip_distance = 55;
+    arena().collision_map[5] = 7;
+    dir.write("g.col", std::string(size, '\x11'));
+    EXPECT_FALSE(collision_map_read(dir.file("g.col")));
+    EXPECT_EQ(arena().collision_map[5], 7);
+    EXPECT_EQ(project().scene.clip_distance, 55);
+  }
+}
+
 TEST_F(ProjectFileTest, MissingProjectGivesTheDefaultCameraAndAClearedMap) {
   arena().collision_map[7] = 3;
   project_load(dir.file("nothing.prj"));
