@@ -1,5 +1,5 @@
-// Files a project names that are not what they claim, through the engine
-// binary.
+// Files a project names that are not what they claim, and jobs that would
+// put or lose data where they should not, through the engine binary.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "e2e/project_fixture.h"
@@ -91,6 +92,36 @@ TEST_F(FilesTest, APipeNamedAsAFileIsRefusedAndTheRunGoesOn) {
   const std::vector<std::string> boxes = test::dump_boxes(dump);
   for (const std::string& p : pipes) EXPECT_TRUE(has_box_containing(boxes, p + "' is not a regular file")) << p;
   EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
+}
+
+// A job on a path that is not a project, or on a project of more elements
+// than the engine holds, saves nothing anywhere.
+TEST_F(FilesTest, AnEditingJobOnAPathItCannotTakeWritesNothing) {
+  ASSERT_EQ(test::run_vexor(dir.path(), {"init", "work"}), 0);
+  const std::string work = dir.file("work/");
+  std::vector<test::ElementSpec> many(300, test::ElementSpec{"E", ""});
+  test::write_project(dir, "work/big", many);
+  test::write_project(dir, "work/q", {{"Camera", ""}});
+  std::rename(dir.file("work/q.prj").c_str(), dir.file("work/q.col").c_str());
+  const std::string big = dir.read("work/big.prj"), col = dir.read("work/q.col");
+  for (const char* project : {"q.col", "ab", "big.prj"}) {
+    SCOPED_TRACE(project);
+    auto before = test::list_files(dir.path());
+    EXPECT_EQ(test::run_vexor(work, {"job", "--mode", "5", "--project", project, "--headless", "--dump-state",
+                                     dir.file("dump.json")}),
+              0);
+    std::vector<std::string> boxes = test::dump_boxes(dir.read("dump.json"));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(has_box_containing(boxes, std::string(project) == "big.prj" ? "holds 300 elements" : "is not a project file"));
+    // Only the job file and the dump may be new.
+    auto after = test::list_files(dir.path());
+    for (auto* list : {&before, &after})
+      for (const char* made : {"dump.json", "work/runmode.ini"})
+        list->erase(std::remove(list->begin(), list->end(), made), list->end());
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(dir.read("work/big.prj"), big);
+  EXPECT_EQ(dir.read("work/q.col"), col);
 }
 
 }  // namespace
