@@ -7,6 +7,16 @@
 
 namespace vexor::world_text {
 
+// Loading.
+inline constexpr std::string_view kLoadingData = "Loading data, please wait...";
+inline std::string initializing_boundary(std::string_view name) {
+  return "Initializing boundary element" + std::string(name) + "|This is a once-and-for-all operation, please wait...";
+}
+inline std::string ground_map_too_large(std::string_view name, size_t limit) {
+  return "Boundary element " + std::string(name) + " not initialized!|Its model's faces cover too much of the ground:|" +
+         "the ground map would take more than " + std::to_string(limit) + " bytes";
+}
+
 // Project files.
 inline std::string not_a_project_path(std::string_view path) {
   return "'" + std::string(path) + "' is not a project file!|A project file's name ends in .prj;|nothing was loaded or saved";
