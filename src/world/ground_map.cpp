@@ -53,6 +53,7 @@ bool contains(const Point c[3], Point p) {
 
 int32_t to_thousandths(float v) {
   double t = std::nearbyint(static_cast<double>(v) * 1000.0);
+  if (std::isnan(t)) return 0;  // the model reader refuses these; never convert one
   return static_cast<int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
 }
 

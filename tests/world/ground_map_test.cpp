@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,10 +35,11 @@ std::string raw(T v) {
 }
 
 // A one-mesh 3D Studio file of the triangle (0,0,0) (1,0,0) (0,1,0), z up,
-// so that it lies flat on the engine's x-z plane; `copies` faces of it.
-std::string ground_model(float size, int copies = 1) {
+// so that it lies flat on the engine's x-z plane; `copies` faces of it, and
+// `first_y` as the first corner's height (in the file's z).
+std::string ground_model(float size, int copies = 1, float first_y = 0) {
   std::string vertices = raw<uint16_t>(3);
-  const float corners[9] = {0, 0, 0, size, 0, 0, 0, size, 0};
+  const float corners[9] = {0, 0, first_y, size, 0, 0, 0, size, 0};
   for (float c : corners) vertices += raw(c);
   std::string faces = raw<uint16_t>(static_cast<uint16_t>(copies));
   for (int i = 0; i < copies; ++i) faces += raw<uint16_t>(0) + raw<uint16_t>(1) + raw<uint16_t>(2) + raw<uint16_t>(0);
@@ -229,6 +231,16 @@ TEST_F(GroundMapLoadTest, AModelTooLargeForAGroundMapIsRefusedWithABox) {
   ASSERT_EQ(shell().message_boxes.size(), 1u);
   EXPECT_EQ(shell().message_boxes[0], world_text::ground_map_too_large("g", kGroundMapMaxBytes));
   EXPECT_EQ(loader_state().ground_element, -1);
+}
+
+TEST_F(GroundMapLoadTest, AModelWithACoordinateThatIsNotANumberMapsNoGround) {
+  dir.write("g.3ds", ground_model(1.0f, 1, NAN));
+  load();
+  std::string map = dir.read("g.m3d");
+  ASSERT_GE(map.size(), 64u);
+  int32_t ints[2];
+  std::memcpy(ints, map.data() + 4, sizeof ints);
+  EXPECT_EQ(ints[1] - ints[0], 0) << "no faces";
 }
 
 TEST_F(GroundMapLoadTest, BrokenMapFallsBackToTheDefault) {
