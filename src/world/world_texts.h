@@ -13,13 +13,15 @@ inline std::string initializing_boundary(std::string_view name) {
   return "Initializing boundary element" + std::string(name) + "|This is a once-and-for-all operation, please wait...";
 }
 inline std::string ground_map_too_large(std::string_view name, size_t limit) {
-  return "Boundary element " + std::string(name) + " not initialized!|Its model's faces cover too much of the ground:|" +
-         "the ground map would take more than " + std::to_string(limit) + " bytes";
+  return "Boundary element " + std::string(name) + " not initialized!|" +
+         "Its model's faces cover too much of the ground:|the ground map would take more than " +
+         std::to_string(limit) + " bytes";
 }
 
 // Project files.
 inline std::string not_a_project_path(std::string_view path) {
-  return "'" + std::string(path) + "' is not a project file!|A project file's name ends in .prj;|nothing was loaded or saved";
+  return "'" + std::string(path) +
+         "' is not a project file!|A project file's name ends in .prj;|nothing was loaded or saved";
 }
 inline std::string project_unreadable(std::string_view path) {
   return "Project '" + std::string(path) + "' could not be read!|Nothing was loaded or saved";

@@ -18,7 +18,8 @@ namespace vexor {
 namespace {
 
 bool has_box_containing(const std::vector<std::string>& boxes, const std::string& part) {
-  return std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) { return b.find(part) != std::string::npos; });
+  return std::any_of(boxes.begin(), boxes.end(),
+                     [&](const std::string& b) { return b.find(part) != std::string::npos; });
 }
 
 // While it lives, pipes that the engine would wait on for good are opened
@@ -112,7 +113,8 @@ TEST_F(FilesTest, AnEditingJobOnAPathItCannotTakeWritesNothing) {
               0);
     std::vector<std::string> boxes = test::dump_boxes(dir.read("dump.json"));
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(has_box_containing(boxes, std::string(project) == "big.prj" ? "holds 300 elements" : "is not a project file"));
+    const bool too_many = std::string(project) == "big.prj";
+    EXPECT_TRUE(has_box_containing(boxes, too_many ? "holds 300 elements" : "is not a project file"));
     // Only the job file and the dump may be new.
     auto after = test::list_files(dir.path());
     for (auto* list : {&before, &after})

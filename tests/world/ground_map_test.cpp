@@ -147,7 +147,8 @@ TEST(GroundMap, EveryCellListsExactlyTheFacesThatTouchIt) {
       terrain = test::join_faces(terrain, {{x, x % 7, z, x, z % 5, z + 1600, x + 1600, 3, z},
                                            {x + 1600, 1, z + 1600, x + 1600, 2, z, x, 4, z + 1600}});
   std::vector<GroundFace> slivers;
-  for (int32_t s = -5000; s <= 5000; s += 2500) slivers.push_back({-9000, 0, -9000 + s, 9000, 0, 9000 + s, 9000, 0, 9010 + s});
+  for (int32_t s = -5000; s <= 5000; s += 2500)
+    slivers.push_back({-9000, 0, -9000 + s, 9000, 0, 9000 + s, 9000, 0, 9010 + s});
   const struct {
     const char* what;
     std::vector<GroundFace> faces;
