@@ -1,6 +1,6 @@
 // Ground-map queries per second on a map of 10,000 faces: a 71 x 71 grid of
 // squares (two faces each) over 20 world units, rolling in both directions,
-// queried at points spread over the whole map.
+// queried at points spread over the whole map; and building such maps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,5 +65,27 @@ void BM_GroundQuery(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GroundQuery);
+
+// Building the grid of the same 10,000-face map.
+void BM_GroundMapBuild(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(rolling_map().size());
+  state.counters["faces"] = kFaces;
+}
+BENCHMARK(BM_GroundMapBuild)->Unit(benchmark::kMillisecond);
+
+// A small model of 2,000 faces, each half of a square over the whole extent:
+// every cell would list 1,000 faces or more. The builder gives up at the
+// size limit.
+void BM_GroundMapBuildOversized(benchmark::State& state) {
+  std::vector<vexor::GroundFace> faces;
+  for (int i = 0; i < 1000; ++i) {
+    faces.push_back({-1000, 0, -1000, -1000, 0, 1000, 1000, 0, -1000});
+    faces.push_back({1000, 0, 1000, 1000, 0, -1000, -1000, 0, 1000});
+  }
+  size_t bytes = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(bytes = vexor::build_ground_map(faces, 0).size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GroundMapBuildOversized)->Unit(benchmark::kMillisecond);
 
 }  // namespace

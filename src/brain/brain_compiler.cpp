@@ -6,12 +6,13 @@
 #include <algorithm>
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "brain/brain_messages.h"
 #include "brain/expression.h"
+#include "platform/fs/fs.h"
 #include "core/arena.h"
+#include "world/project.h"
 
 namespace vexor {
 
@@ -262,9 +263,9 @@ void finish_brain(BrainCompiler& bc) {
 }  // namespace
 
 bool read_plain_file(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto text = fs::read_text(path, kBrainFileMaxBytes);
+  if (!text) return false;
+  *bytes = std::move(*text);
   return true;
 }
 

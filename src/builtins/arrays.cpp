@@ -112,7 +112,7 @@ VEXOR_BUILTIN(builtin_a_size) {
 VEXOR_BUILTIN(builtin_a_load) {
   std::string name;
   if (!text_argument(a1, &name)) return 0;
-  auto bytes = fs::read_bytes(name);
+  auto bytes = fs::read_bytes(name, kArrayFileMaxBytes);
   if (!bytes || bytes->empty()) return 0;
   int32_t handle = handle_table().create((static_cast<int64_t>(bytes->size()) / 4 + 4) * 4);
   const HandleBlock* b = handle_table().block(handle);

@@ -3,9 +3,15 @@
 // block: a read outside it gives 0 and a write outside it does nothing.
 #pragma once
 
+#include <cstddef>
+
 #include "core/builtin_abi.h"
 
 namespace vexor {
+
+// a_load takes no larger file: 16 million integers, far more than brains
+// keep, and a bound on what one call can make the engine allocate.
+inline constexpr size_t kArrayFileMaxBytes = size_t{64} << 20;
 
 VEXOR_BUILTIN(builtin_a_create);       // n → handle of n zero integers
 VEXOR_BUILTIN(builtin_a);              // array, i → integer i

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
@@ -92,10 +91,7 @@ VEXOR_BUILTIN(builtin_file_exists) {
   if (!text_argument(a1, &name) || name.empty()) return 0;
   std::string path = fs::resolve(name);
   if (fs::is_directory(path)) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fclose(f);
-  return -1;
+  return fs::opens_for_reading(path) ? -1 : 0;
 }
 
 VEXOR_BUILTIN(builtin_run) {

@@ -91,7 +91,9 @@ const JobRow* find_job(int mode) {
 
 bool loads_project(int mode) { return mode < 6 || mode > 10; }
 
-void prepare_editing_job(const RunModeFile& file) {
+// False when the job's project could not be loaded (a box said why): the
+// job is then not done and nothing is written back.
+bool prepare_editing_job(const RunModeFile& file) {
   EngineState& s = engine();
   s.data_folder = s.working_folder + "data/";
   s.stand_alone = false;
@@ -100,9 +102,13 @@ void prepare_editing_job(const RunModeFile& file) {
   preferences_read();
   wait_mouse_release();
   flush_keyboard();
-  if (loads_project(file.run_mode)) project_load(file.project_path);
+  if (loads_project(file.run_mode)) {
+    ProjectRead read = project_load(file.project_path);
+    if (read != ProjectRead::kRead && read != ProjectRead::kMissing) return false;
+  }
   s.current_element = file.element;
   project().range_first = project().range_last = file.element;
+  return true;
 }
 
 }  // namespace
@@ -114,8 +120,9 @@ void run_dispatcher() {
   drain_input();
   s.no_scramble = fs::exists(s.working_folder + "noencrypt.txt");
 
+  bool ready = true;
   if (job.file.run_mode != 0) {
-    prepare_editing_job(job.file);
+    ready = prepare_editing_job(job.file);
   } else {
     s.data_folder = s.working_folder;
     s.temp_file = s.data_folder + "temp.tmp";
@@ -124,7 +131,8 @@ void run_dispatcher() {
     // The stand-alone player of packaged games joins the engine later.
   }
 
-  if (const JobRow* row = find_job(job.file.run_mode)) {
+  const JobRow* row = ready ? find_job(job.file.run_mode) : nullptr;
+  if (row) {
     row->job(job);
     if (row->write_back == WriteBack::kElementPreferencesAndProject)
       project().range_first = project().range_last = s.current_element;

@@ -12,6 +12,7 @@
 #include "core/arena.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
+#include "core/message_box.h"
 #include "shell/run_mode_file.h"
 #include "core/engine_state.h"
 #include "shell/state_dump.h"
@@ -82,6 +83,9 @@ int run_engine(const Invocation& inv) {
     return 1;
   }
 
+  // A file refused by a reader (not a regular file, or too large for its
+  // kind) is named in a box; the reader then goes on as for a missing file.
+  fs::set_refusal_handler([](std::string_view text) { message_box(text, {" OK "}); });
   s.working_folder = fs::current_folder();
   s.temp_file = s.working_folder + "temp.tmp";
   if (fs::exists(s.working_folder + kRunModeFileName)) {

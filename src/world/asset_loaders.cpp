@@ -37,7 +37,7 @@ namespace {
 
 // A camera file: 176 bytes or more, starting with its own kind tag.
 std::optional<std::vector<uint8_t>> camera_file(std::string_view source) {
-  auto bytes = fs::read_bytes(aspect_read_path(source));
+  auto bytes = fs::read_bytes(aspect_read_path(source), kCameraFileMaxBytes);
   if (!bytes || bytes->size() < kCameraFileBytes) return std::nullopt;
   int32_t tag;
   std::memcpy(&tag, bytes->data(), 4);
@@ -66,7 +66,7 @@ AspectResult load_camera(std::string_view path, ObjectRecord& o) {
 
 AspectResult load_track(std::string_view path, ObjectRecord& o) {
   o.kind_tag = kind::kTrack;
-  auto bytes = fs::read_bytes(aspect_read_path(path));
+  auto bytes = fs::read_bytes(aspect_read_path(path), kTrackFileMaxBytes);
   size_t size = bytes ? bytes->size() : kEmptyTrackBytes;
   int32_t at = aspect_heap_alloc(size);
   if (at == 0) return AspectResult::kHeapFull;

@@ -29,6 +29,11 @@ inline constexpr std::string_view kDefaultCounter = "counters/default_.pcx";
 inline constexpr std::string_view kErrorImage = "data/error.pcx";
 
 inline constexpr size_t kCameraFileBytes = 176;
+// Readers take no larger files. A camera uses its first 176 bytes; a track
+// records 720 bytes a second, so this is hours of it (what the aspect heap
+// cannot hold is then refused by the heap).
+inline constexpr size_t kCameraFileMaxBytes = 65536;
+inline constexpr size_t kTrackFileMaxBytes = size_t{16} << 20;
 inline constexpr int kCameraDataInts = 28;
 inline constexpr int kColourTableBytes = 512;  // 256 16-bit device colours
 inline constexpr int kCounterGlyphs = 13;

@@ -30,7 +30,7 @@ int32_t globals_line_value(std::string_view line) {
 }
 
 bool globals_file_read(std::string_view path, int32_t first, int32_t last) {
-  auto text = fs::read_text(path);
+  auto text = fs::read_text(path, kGlobalsFileMaxBytes);
   if (!text) return false;
   std::vector<std::string> lines = fs::split_crlf_lines(*text);
   size_t next = 0;

@@ -3,6 +3,7 @@
 // and read them, and the run driver reads `temp/globvars.dat` before a run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ GlobalsRange globals_range_set(int32_t first, int32_t last);
 // The number of a globals file line: leading blanks, an optional minus sign,
 // decimal digits up to the first other character; anything else gives 0.
 int32_t globals_line_value(std::string_view line);
+
+// The longest file globals_save writes is 2048 lines of at most 13 bytes;
+// larger files are not read.
+inline constexpr size_t kGlobalsFileMaxBytes = size_t{1} << 20;
 
 // Reads globals first..last from the file, one line each; lines past the end
 // of the file are empty and give 0. False (nothing changed) when the file

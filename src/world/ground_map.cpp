@@ -8,9 +8,11 @@
 #include "platform/fs/fs.h"
 #include "platform/formats/reader_3ds.h"
 #include "core/arena.h"
+#include "core/message_box.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
+#include "world/world_texts.h"
 
 namespace vexor {
 namespace {
@@ -34,6 +36,9 @@ bool segments_meet(Point a, Point b, Point c, Point d) {
          (d3 == 0 && on_segment(a, b, c)) || (d4 == 0 && on_segment(a, b, d));
 }
 
+// Containment lets s + t reach this, a little beyond the third edge.
+constexpr double kContainedSumLimit = 1.01;
+
 // Barycentric containment, with a little slack along the third edge.
 bool contains(const Point c[3], Point p) {
   double ux = c[1].x - c[0].x, uz = c[1].z - c[0].z;
@@ -43,11 +48,12 @@ bool contains(const Point c[3], Point p) {
   if (det == 0) return false;
   double s = (wx * vz - wz * vx) / det;
   double t = (ux * wz - uz * wx) / det;
-  return s >= 0 && t >= 0 && t <= 1 && s <= 1 && s + t <= 1.01;
+  return s >= 0 && t >= 0 && t <= 1 && s <= 1 && s + t <= kContainedSumLimit;
 }
 
 int32_t to_thousandths(float v) {
   double t = std::nearbyint(static_cast<double>(v) * 1000.0);
+  if (std::isnan(t)) return 0;  // the model reader refuses these; never convert one
   return static_cast<int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
 }
 
@@ -111,6 +117,61 @@ bool face_touches_cell(const GroundFace& f, int64_t x1, int64_t x2, int64_t z1, 
   return false;
 }
 
+namespace {
+
+// Cell boundaries of one axis: cell k (0..127) spans bound[k]..bound[k + 1],
+// the grid's -B..B cut in 128 with 64-bit products and arithmetic shifts.
+std::array<int64_t, kGroundGridCells + 1> cell_bounds(int64_t b) {
+  std::array<int64_t, kGroundGridCells + 1> bound;
+  for (int k = 0; k <= kGroundGridCells; ++k) bound[k] = ((k - kGroundGridCells / 2) * b) >> 6;
+  return bound;
+}
+
+// First and last cell (inclusive) whose closed span meets [lo, hi]; last < first when none.
+std::pair<int, int> cells_meeting(const std::array<int64_t, kGroundGridCells + 1>& bound, double lo, double hi) {
+  const auto ends = bound.begin() + 1;
+  const int first = static_cast<int>(
+      std::partition_point(ends, bound.end(), [lo](int64_t e) { return static_cast<double>(e) < lo; }) - ends);
+  const auto starts_end = bound.end() - 1;
+  const int last = static_cast<int>(std::partition_point(bound.begin(), starts_end,
+                                                         [hi](int64_t s) { return static_cast<double>(s) <= hi; }) -
+                                    bound.begin()) - 1;
+  return {first, last};
+}
+
+// Where `contains` may take a point to lie in the face's x-z projection: the
+// triangle c0 c1 c2 widened beyond its edge c1-c2 by the slack, the outline
+// c0, c1, c1 + k (c2 - c0), c2 + k (c1 - c0), c2 with k the slack.
+using Outline = std::array<Point, 5>;
+Outline containment_outline(const GroundFace& f) {
+  const Point c0{double(f[0]), double(f[2])}, c1{double(f[3]), double(f[5])}, c2{double(f[6]), double(f[8])};
+  const double k = kContainedSumLimit - 1;
+  return {c0, c1, Point{c1.x + k * (c2.x - c0.x), c1.z + k * (c2.z - c0.z)},
+          Point{c2.x + k * (c1.x - c0.x), c2.z + k * (c1.z - c0.z)}, c2};
+}
+
+// The x extent of the outline within the strip za <= z <= zb: the smallest
+// and largest x among its points inside the strip and the points where its
+// sides cross the strip's borders. Empty (lo > hi) when it misses the strip.
+std::pair<double, double> x_extent_in_strip(const Outline& o, double za, double zb) {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  auto take = [&](double x) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  };
+  for (size_t i = 0; i < o.size(); ++i) {
+    const Point p = o[i], q = o[(i + 1) % o.size()];
+    if (p.z >= za && p.z <= zb) take(p.x);
+    for (double border : {za, zb}) {
+      if ((p.z < border && q.z > border) || (p.z > border && q.z < border))
+        take(p.x + (border - p.z) * (q.x - p.x) / (q.z - p.z));
+    }
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
 std::vector<uint8_t> build_ground_map(const std::vector<GroundFace>& faces, uint32_t checksum) {
   int64_t b = 0;
   if (!faces.empty()) {
@@ -125,8 +186,47 @@ std::vector<uint8_t> build_ground_map(const std::vector<GroundFace>& faces, uint
     }
     b = std::max({std::abs(max_x), std::abs(min_x), std::abs(max_z), std::abs(min_z)});
   }
-  size_t tri = faces.size() * kGroundFaceBytes;
-  std::vector<uint8_t> out(kGroundHeaderBytes + tri + kGroundGridBytes, 0);
+  // Sizes and offsets in 64 bits; the limit keeps every offset written far
+  // inside the file's 32-bit fields.
+  const size_t tri = faces.size() * kGroundFaceBytes;
+  const size_t lists_at = kGroundHeaderBytes + tri + kGroundGridBytes;
+  if (faces.size() > kGroundMapMaxBytes / kGroundFaceBytes || lists_at > kGroundMapMaxBytes) return {};
+  size_t total = lists_at;
+
+  // Face lists per cell, filled face by face so that each stays in face
+  // order. A face is tried only on the cells near its outline: a face that
+  // touches a cell overlaps the cell's box, or its outline holds one of the
+  // probe points a third of a cell outside it, so a margin of a whole cell
+  // around the outline's extent, row by row, never misses one.
+  const auto bound = cell_bounds(b);
+  const double margin = static_cast<double>(b / 64 + 1);
+  std::vector<std::vector<int32_t>> lists(size_t{kGroundGridCells} * kGroundGridCells);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const GroundFace& f = faces[i];
+    const Outline outline = containment_outline(f);
+    double min_z = HUGE_VAL, max_z = -HUGE_VAL;
+    for (const Point& p : outline) {
+      min_z = std::min(min_z, p.z);
+      max_z = std::max(max_z, p.z);
+    }
+    const auto [row_first, row_last] = cells_meeting(bound, min_z - margin, max_z + margin);
+    for (int j = row_first; j <= row_last; ++j) {
+      const int64_t z1 = bound[j], z2 = bound[j + 1];
+      const auto [lo, hi] =
+          x_extent_in_strip(outline, static_cast<double>(z1) - margin, static_cast<double>(z2) + margin);
+      if (lo > hi) continue;
+      const auto [col_first, col_last] = cells_meeting(bound, lo - margin, hi + margin);
+      for (int k = col_first; k <= col_last; ++k) {
+        if (!face_touches_cell(f, bound[k], bound[k + 1], z1, z2)) continue;
+        std::vector<int32_t>& list = lists[size_t(j) * kGroundGridCells + size_t(k)];
+        total += list.empty() ? 8 : 4;  // a new list also takes its count
+        if (total > kGroundMapMaxBytes) return {};
+        list.push_back(static_cast<int32_t>(i * kGroundFaceBytes));
+      }
+    }
+  }
+
+  std::vector<uint8_t> out(total, 0);
   put32(out, 0, kind::kBoundary);
   put32(out, 4, 0);
   put32(out, 8, static_cast<int32_t>(tri));
@@ -135,24 +235,15 @@ std::vector<uint8_t> build_ground_map(const std::vector<GroundFace>& faces, uint
   for (size_t i = 0; i < faces.size(); ++i) {
     std::memcpy(out.data() + kGroundHeaderBytes + i * kGroundFaceBytes, faces[i].data(), kGroundFaceBytes);
   }
-  size_t grid = kGroundHeaderBytes + tri;
-  std::vector<int32_t> list;
-  for (int j = -64; j < 64; ++j) {
-    int64_t z1 = (j * b) >> 6, z2 = ((j + 1) * b) >> 6;
-    for (int k = -64; k < 64; ++k) {
-      int64_t x1 = (k * b) >> 6, x2 = ((k + 1) * b) >> 6;
-      list.clear();
-      for (size_t i = 0; i < faces.size(); ++i) {
-        if (face_touches_cell(faces[i], x1, x2, z1, z2)) list.push_back(static_cast<int32_t>(i * kGroundFaceBytes));
-      }
-      if (list.empty()) continue;
-      size_t cell = static_cast<size_t>((j + 64) * kGroundGridCells + (k + 64));
-      put32(out, grid + cell * 4, static_cast<int32_t>(out.size() - kGroundHeaderBytes));
-      size_t at = out.size();
-      out.resize(at + 4 * (list.size() + 1));
-      put32(out, at, static_cast<int32_t>(list.size()));
-      std::memcpy(out.data() + at + 4, list.data(), 4 * list.size());
-    }
+  const size_t grid = kGroundHeaderBytes + tri;
+  size_t at = lists_at;
+  for (size_t cell = 0; cell < lists.size(); ++cell) {
+    const std::vector<int32_t>& list = lists[cell];
+    if (list.empty()) continue;
+    put32(out, grid + cell * 4, static_cast<int32_t>(at - kGroundHeaderBytes));
+    put32(out, at, static_cast<int32_t>(list.size()));
+    std::memcpy(out.data() + at + 4, list.data(), 4 * list.size());
+    at += 4 * (list.size() + 1);
   }
   return out;
 }
@@ -164,7 +255,7 @@ std::string ground_map_source(std::string_view map_path) {
 
 bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::string>* shown) {
   std::string source = ground_map_source(map_path);
-  auto bytes = fs::read_bytes(source);
+  auto bytes = fs::read_bytes(source, k3dsMaxFileBytes);
   uint32_t checksum = bytes ? word_checksum(*bytes) : 0;
   uint8_t header[kGroundHeaderBytes] = {};
   uint32_t stored = 0;
@@ -173,10 +264,7 @@ bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::s
 
   std::string_view name = map_path.substr(map_path.find_last_of('/') + 1);
   name = name.substr(0, name.find_last_of('.'));
-  if (shown) {
-    shown->push_back("Initializing boundary element" + std::string(name) +
-                     "|This is a once-and-for-all operation, please wait...");
-  }
+  if (shown) shown->push_back(world_text::initializing_boundary(name));
   std::vector<GroundFace> faces;
   Model3ds model = read_3ds(*bytes);
   if (model.status != Read3dsStatus::kOk) model.meshes.clear();  // an unusable model maps no ground
@@ -189,15 +277,19 @@ bool prepare_ground_map(std::string_view map_path, bool flip, std::vector<std::s
     faces.push_back(f);
   }
   std::vector<uint8_t> file = build_ground_map(faces, checksum);
+  if (file.empty()) {
+    message_box(world_text::ground_map_too_large(name, kGroundMapMaxBytes), {world_text::kOkButton});
+    return false;
+  }
   fs::write_atomic(map_path, file.data(), file.size());
-  if (shown) shown->push_back("Loading data, please wait...");
+  if (shown) shown->push_back(std::string(world_text::kLoadingData));
   return true;
 }
 
 AspectResult load_ground_map(std::string_view path, ObjectRecord& o) {
   std::string source(path);
   for (int attempt = 0; attempt < 2; ++attempt, source = working_path(kDefaultGroundMap)) {
-    auto bytes = fs::read_bytes(aspect_read_path(source));
+    auto bytes = fs::read_bytes(aspect_read_path(source), kGroundMapMaxBytes);
     if (!bytes || bytes->size() < kGroundHeaderBytes) continue;
     if (load_le_int32(bytes->data()) != kind::kBoundary) continue;
     std::vector<uint8_t> block(bytes->begin() + kGroundHeaderBytes, bytes->end());

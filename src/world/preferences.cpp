@@ -50,7 +50,7 @@ void Preferences::set_engine_int(int line, int value) { engine[line - 1] = std::
 
 void preferences_read() {
   Preferences& p = preferences();
-  if (auto text = fs::read_text(engine_file())) {
+  if (auto text = fs::read_text(engine_file(), kPreferencesFileMaxBytes)) {
     std::vector<std::string> lines = fs::split_crlf_lines(*text);
     for (size_t i = 0; i < lines.size() && i < p.engine.size(); ++i) p.engine[i] = lines[i];
   } else {
@@ -59,7 +59,7 @@ void preferences_read() {
     p.engine[2] = "0";
   }
   const std::string& folder = engine().working_folder;
-  if (auto text = fs::read_text(paths_file())) {
+  if (auto text = fs::read_text(paths_file(), kPreferencesFileMaxBytes)) {
     std::vector<std::string> lines = fs::split_crlf_lines(*text);
     for (size_t i = 0; i < lines.size() && i < p.paths.size(); ++i) p.paths[i] = fs::slashes_forward(lines[i]);
   } else {

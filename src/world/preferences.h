@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace vexor {
 
 inline constexpr int kEnginePreferenceLines = 20;
 inline constexpr int kRememberedPathLines = 23;
+// Both files are a few dozen short lines; larger ones are not read.
+inline constexpr size_t kPreferencesFileMaxBytes = size_t{1} << 20;
 
 struct Preferences {
   // vexor.ini, line n at index n - 1.

@@ -7,9 +7,11 @@
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "core/arena.h"
+#include "core/message_box.h"
 #include "core/engine_state.h"
 #include "world/collision_pairs.h"
 #include "world/line_fields.h"
+#include "world/world_texts.h"
 
 namespace vexor {
 
@@ -66,11 +68,11 @@ void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
       // The section ends before the next `@` that starts a line.
       size_t end = begin >= 2 ? bytes.find("\r\n@", begin - 2) : std::string::npos;
       end = end == std::string::npos ? bytes.size() : end + 2;
-      fs::write_atomic(working, bytes.data() + begin, end - begin);
+      fs::write_atomic(working, bytes.data() + begin, end - begin, fs::Sync::kScratch);
       scan = end;
     } else {
-      auto source = fs::read_bytes(line_field(line, kBrainField));
-      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+      auto source = fs::read_bytes(line_field(line, kBrainField), kBrainFileMaxBytes);
+      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     }
     set_line_field(&line, kBrainField, working);
   }
@@ -83,9 +85,9 @@ void copy_source_brains() {
     std::string brain = line_field(t.lines[i], kBrainField);
     if (brain.size() < 4 || strcasecmp(brain.c_str() + brain.size() - 4, ".brn") != 0) continue;
     std::string working = next_brain_file_name();
-    auto source = fs::read_bytes(brain);
+    auto source = fs::read_bytes(brain, kBrainFileMaxBytes);
     fs::make_directories(brain_folder());
-    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0);
+    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
     set_line_field(&t.lines[i], kBrainField, working);
   }
 }
@@ -178,22 +180,55 @@ std::string format_synced_globals(const std::vector<int32_t>& entries) {
   return out;
 }
 
-std::string elements_read(std::string_view path, int position, bool project_load) {
+namespace {
+
+// Element lines from `at` on, up to the first brain section.
+int count_element_lines(const std::vector<std::string>& lines, size_t at) {
+  int held = 0;
+  for (; at < lines.size() && lines[at] != "@0"; ++at)
+    if (line_field_count(lines[at]) >= kElementLineFields) ++held;
+  return held;
+}
+
+// The index of the line after the header lines and the element count.
+size_t first_element_line(const std::vector<std::string>& lines, std::string* header) {
+  size_t at = 0;
+  while (at < lines.size() && !lines[at].empty() && lines[at][0] == ';') *header = lines[at++].substr(1);
+  return at + 1;  // the element count, rewritten on every save
+}
+
+}  // namespace
+
+int file_element_count(std::string_view file_text) {
+  std::vector<std::string> lines = fs::split_crlf_lines(file_text);
+  std::string header;
+  return count_element_lines(lines, first_element_line(lines, &header));
+}
+
+ElementsRead elements_read(std::string_view path, int position, bool project_load) {
   ProjectTable& t = project();
-  auto file = fs::read_bytes(path);
-  if (!file) return {};
+  ElementsRead result;
+  auto file = fs::read_bytes(path, kProjectFileMaxBytes);
+  if (!file) {
+    result.status = fs::exists(path) ? ProjectRead::kUnreadable : ProjectRead::kMissing;
+    return result;
+  }
   std::string text(file->begin(), file->end());
   std::vector<std::string> lines = fs::split_crlf_lines(text);
-  size_t at = 0;
-  std::string header;
-  while (at < lines.size() && !lines[at].empty() && lines[at][0] == ';') header = lines[at++].substr(1);
-  ++at;  // the element count, rewritten on every save
+  size_t at = first_element_line(lines, &result.header_text);
+  result.held = count_element_lines(lines, at);
+  // A table that cannot take them all would drop some, and a save would then lose them.
+  if (position < 0 || position > t.last + 1 || t.last + 1 + result.held > kMaxProjectLines) {
+    result.status = ProjectRead::kTooManyElements;
+    return result;
+  }
+  result.status = ProjectRead::kRead;
   int first = position;
   int next = position;
   for (; at < lines.size() && line_field_count(lines[at]) >= kElementLineFields; ++at, ++next)
     insert_line(line_from_file(lines[at]), next, first, next - 1);
   t.range_first = first;
-  t.range_last = next > first ? std::min(next - 1, kMaxProjectLines - 1) : first;
+  t.range_last = next > first ? next - 1 : first;
   if (project_load && at < lines.size()) {
     const std::string& hood = lines[at];
     t.hood_path = line_from_file(line_field(hood, 1));
@@ -201,8 +236,8 @@ std::string elements_read(std::string_view path, int position, bool project_load
     if (t.hood_repetitions == 0) t.hood_repetitions = 1;
     t.synced_globals = parse_synced_globals(line_field(hood, 3));
   }
-  if (next > first) attach_brains(*file, first, std::min(next - 1, kMaxProjectLines - 1));
-  return header;
+  if (next > first) attach_brains(*file, first, next - 1);
+  return result;
 }
 
 bool elements_write(std::string_view path, std::string_view header_text, int first, int last, bool project_save) {
@@ -220,23 +255,32 @@ bool elements_write(std::string_view path, std::string_view header_text, int fir
   for (int i = first; i <= last; ++i) {
     out += "@" + std::to_string(i - first) + "\r\n";
     std::string brain = line_field(t.lines[i], kBrainField);
-    if (auto text = fs::read_text(brain))
+    if (auto text = fs::read_text(brain, kBrainFileMaxBytes))
       for (const std::string& line : fs::split_crlf_lines(*text)) out += line + "\r\n";
   }
   return fs::write_atomic(path, out);
 }
 
+bool is_project_path(std::string_view path) {
+  std::string p = fs::slashes_forward(path);
+  std::string_view name(p);
+  if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  return name.size() > 4 && strcasecmp(std::string(name.substr(name.size() - 4)).c_str(), ".prj") == 0;
+}
+
 std::string collision_map_path(std::string_view project_path) {
-  std::string p(project_path);
-  if (p.size() >= 3) p.replace(p.size() - 3, 3, "col");
+  if (!is_project_path(project_path)) return {};
+  std::string p = fs::slashes_forward(project_path);
+  p.replace(p.size() - 3, 3, "col");
   return p;
 }
 
 bool collision_map_read(std::string_view path) {
-  auto file = fs::read_bytes(path);
-  if (!file) return false;
+  auto file = fs::read_bytes(path, kCollisionMapBytes);
+  // A file of any other size is damaged; like a missing one, it changes nothing.
+  if (!file || file->size() != kCollisionMapBytes) return false;
   uint8_t* map = arena().collision_map;
-  std::memcpy(map, file->data(), std::min(file->size(), kCollisionMapBytes));
+  std::memcpy(map, file->data(), kCollisionMapBytes);
   SceneSettings& s = project().scene;
   s.clip_distance = load_le_int32(map + kClipDistanceAt);
   s.hood_top_row = load_le_int32(map + kHoodTopAt);
@@ -262,32 +306,71 @@ bool collision_map_write(std::string_view path) {
   return fs::write_atomic(path, out.data(), out.size());
 }
 
-void project_load(std::string_view path) {
+namespace {
+
+void clear_table(ProjectTable& t) {
+  for (auto& line : t.lines) line.clear();
+  t.last = -1;
+  t.range_first = t.range_last = 0;
+}
+
+void show(const std::string& text) { message_box(text, {world_text::kOkButton}); }
+
+}  // namespace
+
+ProjectRead project_load(std::string_view path) {
   ProjectTable& t = project();
-  if (fs::exists(path) && !fs::is_directory(path)) {
-    for (auto& line : t.lines) line.clear();
-    t.last = -1;
-    t.range_first = t.range_last = 0;
-    t.header_text = elements_read(path, 0, true);
-    t.scene.fog_start = 10240;
-    t.scene.fog_end = 15360;
-    t.scene.fog_colour = 0xFF000000u;
-    collision_map_read(collision_map_path(path));
-  } else {
-    std::memset(arena().collision_map, 0, kCollisionMapBytes);
-    for (auto& line : t.lines) line.clear();
-    t.last = -1;
-    t.range_first = t.range_last = 0;
-    element_insert(default_camera_line(), 0);
-    t.range_last = 0;
-    // Its `-` brain has no section to come from: it gets an empty brain.
-    attach_brains({}, 0, 0);
+  clear_table(t);
+  if (!is_project_path(path)) {
+    show(world_text::not_a_project_path(path));
+    return ProjectRead::kNotAProjectPath;
+  }
+  ElementsRead read;
+  if (fs::exists(path) && !fs::is_directory(path)) read = elements_read(path, 0, true);
+  switch (read.status) {
+    case ProjectRead::kRead:
+      t.header_text = read.header_text;
+      t.scene.fog_start = 10240;
+      t.scene.fog_end = 15360;
+      t.scene.fog_colour = 0xFF000000u;
+      collision_map_read(collision_map_path(path));
+      break;
+    case ProjectRead::kMissing:
+      std::memset(arena().collision_map, 0, kCollisionMapBytes);
+      element_insert(default_camera_line(), 0);
+      t.range_last = 0;
+      // Its `-` brain has no section to come from: it gets an empty brain.
+      attach_brains({}, 0, 0);
+      break;
+    case ProjectRead::kTooManyElements:
+      show(world_text::too_many_elements(path, read.held, kMaxProjectLines));
+      return read.status;
+    default:
+      show(world_text::project_unreadable(path));
+      return read.status;
   }
   copy_source_brains();
+  return read.status;
 }
 
 bool project_save(std::string_view path) {
   const ProjectTable& t = project();
+  if (!is_project_path(path)) {
+    show(world_text::not_a_project_path(path));
+    return false;
+  }
+  // The file there may hold elements the table does not: never drop them.
+  if (fs::exists(path) && !fs::is_directory(path)) {
+    auto old = fs::read_text(path, kProjectFileMaxBytes);
+    if (!old) {
+      show(world_text::project_unreadable(path));
+      return false;
+    }
+    if (int held = file_element_count(*old); t.last + 1 < held) {
+      show(world_text::fewer_elements_than_file(path, held, t.last + 1));
+      return false;
+    }
+  }
   bool ok = elements_write(path, t.header_text, 0, t.last, true);
   return collision_map_write(collision_map_path(path)) && ok;
 }

@@ -3,6 +3,7 @@
 // stays as it is, so both forms have the same length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@ namespace vexor {
 // Part of the package file format: the builder and every reader must use the
 // same value, so it never changes.
 inline constexpr uint32_t kScrambleKey = 0x7B3D9C15u;
+
+// The copies below read their source whole; a package file holds a project,
+// an aspect, a model, a sound or a video, and none larger is copied.
+inline constexpr size_t kScrambledFileMaxBytes = size_t{256} << 20;
 
 uint32_t scramble_word(uint32_t word);
 uint32_t restore_word(uint32_t word);

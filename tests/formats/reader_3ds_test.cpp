@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,14 @@ Bytes text(const char* s) { return Bytes(s, s + std::strlen(s) + 1); }
 Bytes vertices3() {
   return chunk(chunk3ds::kVertices,
                cat({u16s({3}), floats({1, 2, 3, 4, 5, 6, 7, 8, 9})}));
+}
+
+// vertices3() with coordinate `at` (0..8) replaced by `value`.
+Bytes non_finite_vertices(int at, float value) {
+  float v[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  v[at] = value;
+  return chunk(chunk3ds::kVertices,
+               cat({u16s({3}), floats({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]})}));
 }
 
 Bytes faces(std::initializer_list<int> abc_flags, int count) {
@@ -197,6 +206,13 @@ TEST(Reader3ds, BrokenFilesAreRefused) {
       {"object name without its end",
        chunk(chunk3ds::kMain, chunk(chunk3ds::kEditor, chunk(chunk3ds::kObject, {'a', 'b'}))),
        Read3dsStatus::kBadChunk},
+      // Coordinates become integers later on; these have no integer value.
+      {"vertex x not a number", model(cat({non_finite_vertices(0, NAN), faces({0, 1, 2, 0}, 1)})),
+       Read3dsStatus::kNonFiniteVertex},
+      {"vertex y infinite", model(cat({non_finite_vertices(4, INFINITY), faces({0, 1, 2, 0}, 1)})),
+       Read3dsStatus::kNonFiniteVertex},
+      {"vertex z minus infinity", model(cat({non_finite_vertices(8, -INFINITY), faces({0, 1, 2, 0}, 1)})),
+       Read3dsStatus::kNonFiniteVertex},
       {"camera object only",
        chunk(chunk3ds::kMain,
              chunk(chunk3ds::kEditor,
@@ -210,6 +226,15 @@ TEST(Reader3ds, BrokenFilesAreRefused) {
     EXPECT_TRUE(m.meshes.empty());
     EXPECT_TRUE(model_triangles(m).empty());
   }
+}
+
+TEST(Reader3ds, AMappingListWithANonFiniteValueIsDropped) {
+  const Bytes good_mapping = chunk(chunk3ds::kMapping, cat({u16s({3}), floats({0, 0, 1, 0, 0, 1})}));
+  const Bytes bad_mapping = chunk(chunk3ds::kMapping, cat({u16s({3}), floats({0, 0, NAN, 0, 0, 1})}));
+  EXPECT_EQ(read_3ds(model(cat({vertices3(), faces({0, 1, 2, 0}, 1), good_mapping}))).meshes.at(0).mapping.size(), 3u);
+  const Model3ds m = read_3ds(model(cat({vertices3(), faces({0, 1, 2, 0}, 1), bad_mapping})));
+  ASSERT_EQ(m.status, Read3dsStatus::kOk) << "the geometry is sound";
+  EXPECT_TRUE(m.meshes.at(0).mapping.empty());
 }
 
 // Cutting a real model anywhere leaves it shorter than its main chunk; no

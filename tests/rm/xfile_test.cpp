@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,39 @@ TEST(XFileBroken, SmallFixturesAreRefused) {
     const XLoadResult r = load_text(row.text);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(row.reason), std::string::npos) << r.error;
+  }
+}
+
+// Coordinates that are not finite numbers, in the text and the binary form.
+TEST(XFileBroken, NonFiniteCoordinatesAreRefused) {
+  const std::string h = "xof 0303txt 0032\n";
+  for (const char* big : {"1e39", "-3.5e38"}) {
+    SCOPED_TRACE(big);
+    const XLoadResult r = load_text(h + "Mesh { 3; 0;0;0;, " + big + ";0;0;, 0;1;0;; 1; 3;0,1,2;; }");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("bad vertex"), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(load_text(h + "Mesh { 3; 0;0;0;, 3.4e38;0;0;, 0;1;0;; 1; 3;0,1,2;; }").ok) << "the largest float is fine";
+  for (float value : {NAN, INFINITY, -INFINITY}) {
+    SCOPED_TRACE(value);
+    std::vector<uint8_t> f = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 'b', 'i', 'n', ' ', '0', '0', '3', '2'};
+    auto put16 = [&](uint16_t v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(uint16_t(v)), put16(uint16_t(v >> 16)); };
+    put16(1);  // name "Mesh"
+    put32(4);
+    for (char c : std::string("Mesh")) f.push_back(uint8_t(c));
+    put16(10);  // {
+    put16(7);   // float list of three
+    put32(3);
+    for (float x : {0.0f, value, 0.0f}) {
+      uint32_t bits;
+      std::memcpy(&bits, &x, 4);
+      put32(bits);
+    }
+    put16(11);  // }
+    const XLoadResult r = load_x_memory(f, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("not finite"), std::string::npos) << r.error;
   }
 }
 

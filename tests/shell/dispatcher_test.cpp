@@ -12,6 +12,7 @@
 #include "support/temp_folder.h"
 #include "world/line_fields.h"
 #include "world/project.h"
+#include "world/world_texts.h"
 
 namespace vexor {
 namespace {
@@ -128,6 +129,36 @@ TEST_F(DispatcherTest, EditingModesSaveWhatTheyLoad) {
   EXPECT_TRUE(fs::exists(dir.file("data/curpaths.ini")));
   std::string saved = dir.read("game.prj");
   EXPECT_NE(saved.find("@0\r\nx = 1\r\n"), std::string::npos) << saved;
+}
+
+// A job whose project cannot be taken whole does nothing and writes nothing:
+// no run, no wasok file, no preferences, no project or collision map.
+TEST_F(DispatcherTest, AJobOnAProjectItCannotTakeWholeWritesNothing) {
+  std::string many = ";h\r\n300\r\n";
+  for (int i = 0; i < 300; ++i) many += line_to_file(default_camera_line()) + "\r\n";
+  dir.write("big.prj", many + "|1|\r\n");
+  dir.write("q.col", "a collision map");
+  const struct {
+    std::string project;
+    int mode;
+    std::string box;
+  } rows[] = {
+      {dir.file("q.col"), 5, world_text::not_a_project_path(dir.file("q.col"))},
+      {dir.file("ab"), 2, world_text::not_a_project_path(dir.file("ab"))},
+      {dir.file("big.prj"), 5, world_text::too_many_elements(dir.file("big.prj"), 300, 256)},
+      {dir.file("big.prj"), 1, world_text::too_many_elements(dir.file("big.prj"), 300, 256)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.project + " in run mode " + std::to_string(r.mode));
+    engine().message_boxes.clear();
+    job(r.project, r.mode, 0);
+    auto before = test::list_files(dir.path());
+    run_dispatcher();
+    EXPECT_EQ(test::list_files(dir.path()), before);
+    EXPECT_EQ(engine().message_boxes, std::vector<std::string>{r.box});
+    EXPECT_EQ(observer->pumps, 0) << "no run";
+  }
+  EXPECT_EQ(dir.read("q.col"), "a collision map");
 }
 
 TEST(RunModeFile, MissingShortAndLongFiles) {

@@ -9,6 +9,7 @@
 #include "world/line_fields.h"
 #include "world/preferences.h"
 #include "world/project.h"
+#include "world/world_texts.h"
 
 namespace vexor {
 namespace {
@@ -26,6 +27,7 @@ class ProjectFileTest : public ::testing::Test {
     t.range_first = t.range_last = 0;
     t.scene = SceneSettings{};
     std::memset(arena().collision_map, 0, kCollisionMapBytes);
+    s.message_boxes.clear();
   }
 
   // An element line with the given name and field-35 block.
@@ -34,6 +36,15 @@ class ProjectFileTest : public ::testing::Test {
     set_line_field(&line, 1, name);
     set_line_field(&line, 35, params);
     return line;
+  }
+
+  // A project file of `count` elements named E0, E1, ... with empty brains.
+  std::string project_text(int count) {
+    std::string text = ";h\r\n" + std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) text += line_to_file(element("E" + std::to_string(i))) + "\r\n";
+    text += "|1|\r\n";
+    for (int i = 0; i < count; ++i) text += "@" + std::to_string(i) + "\r\n";
+    return text;
   }
 
   test::TempFolder dir;
@@ -135,6 +146,101 @@ TEST_F(ProjectFileTest, CollisionMapSettingsAndBottomRowDefault) {
   EXPECT_EQ(arena().collision_map[3 * 256 + 4], 1);
   EXPECT_FALSE(collision_map_read(dir.file("missing.col")));
   EXPECT_EQ(project().scene.clip_distance, 44) << "a missing file keeps the settings";
+}
+
+TEST_F(ProjectFileTest, ACollisionMapFileOfAnyOtherSizeChangesNothing) {
+  for (size_t size : {size_t{0}, size_t{100}, kCollisionMapBytes - 1, kCollisionMapBytes + 1}) {
+    SCOPED_TRACE(size);
+    project().scene.clip_distance = 55;
+    arena().collision_map[5] = 7;
+    dir.write("g.col", std::string(size, '\x11'));
+    EXPECT_FALSE(collision_map_read(dir.file("g.col")));
+    EXPECT_EQ(arena().collision_map[5], 7);
+    EXPECT_EQ(project().scene.clip_distance, 55);
+  }
+}
+
+TEST_F(ProjectFileTest, OnlyAPathEndingInPrjIsAProjectAndItsMapLiesBesideIt) {
+  const struct {
+    std::string path, map;  // map empty: not a project path
+  } rows[] = {
+      {"/w/game.prj", "/w/game.col"},
+      {"/w/GAME.PRJ", "/w/GAME.col"},
+      {"C:\\w\\a.Prj", "C:/w/a.col"},
+      {"/w/q.col", ""},
+      {"/w/ab", ""},
+      {"ab", ""},
+      {"/w/.prj", ""},
+      {"/w/game.prj.bak", ""},
+      {"/w/game.prj/", ""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(is_project_path(r.path), !r.map.empty()) << r.path;
+    EXPECT_EQ(collision_map_path(r.path), r.map) << r.path;
+  }
+}
+
+TEST_F(ProjectFileTest, AnythingButAProjectPathIsNeitherReadNorWritten) {
+  dir.write("q.col", "map bytes");
+  element_insert(element("Kept"), 0);
+  for (std::string name : {"q.col", "ab"}) {
+    SCOPED_TRACE(name);
+    auto before = test::list_files(dir.path());
+    engine().message_boxes.clear();
+    EXPECT_FALSE(project_save(dir.file(name)));
+    EXPECT_EQ(project_load(dir.file(name)), ProjectRead::kNotAProjectPath);
+    EXPECT_EQ(project().last, -1);
+    EXPECT_EQ(test::list_files(dir.path()), before);
+    EXPECT_EQ(engine().message_boxes,
+              std::vector<std::string>(2, world_text::not_a_project_path(dir.file(name))));
+    element_insert(element("Kept"), 0);
+  }
+  EXPECT_EQ(dir.read("q.col"), "map bytes");
+}
+
+TEST_F(ProjectFileTest, AProjectOfMoreElementsThanTheTableIsNotLoaded) {
+  const struct {
+    int elements;
+    ProjectRead read;
+    int last;
+  } rows[] = {{256, ProjectRead::kRead, 255}, {257, ProjectRead::kTooManyElements, -1},
+              {300, ProjectRead::kTooManyElements, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.elements);
+    engine().message_boxes.clear();
+    dir.write("big.prj", project_text(r.elements));
+    EXPECT_EQ(project_load(dir.file("big.prj")), r.read);
+    EXPECT_EQ(project().last, r.last);
+    if (r.read == ProjectRead::kRead) {
+      EXPECT_EQ(line_field(project().lines[255], 1), "E255");
+      EXPECT_TRUE(engine().message_boxes.empty());
+    } else {
+      EXPECT_EQ(engine().message_boxes,
+                std::vector<std::string>{world_text::too_many_elements(dir.file("big.prj"), r.elements, 256)});
+    }
+  }
+}
+
+TEST_F(ProjectFileTest, ASaveNeverHoldsFewerElementsThanTheFileItReplaces) {
+  // The second line is damaged: the reader stops there and keeps one element.
+  std::string text = project_text(3);
+  size_t second = text.find("E1|");
+  text.erase(text.find('|', second + 3), text.find("\r\n", second) - text.find('|', second + 3));
+  dir.write("p.prj", text);
+  EXPECT_EQ(file_element_count(text), 2);
+  ASSERT_EQ(project_load(dir.file("p.prj")), ProjectRead::kRead);
+  ASSERT_EQ(project().last, 0);
+  EXPECT_FALSE(project_save(dir.file("p.prj")));
+  EXPECT_EQ(dir.read("p.prj"), text);
+  EXPECT_FALSE(fs::exists(dir.file("p.col")));
+  EXPECT_EQ(engine().message_boxes,
+            std::vector<std::string>{world_text::fewer_elements_than_file(dir.file("p.prj"), 2, 1)});
+
+  // As many or more elements than the file holds are saved.
+  dir.write("q.prj", project_text(2));
+  element_insert(element("Two"), 1);
+  EXPECT_TRUE(project_save(dir.file("q.prj")));
+  EXPECT_EQ(file_element_count(dir.read("q.prj")), 2);
 }
 
 TEST_F(ProjectFileTest, MissingProjectGivesTheDefaultCameraAndAClearedMap) {

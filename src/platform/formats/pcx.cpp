@@ -1,11 +1,11 @@
 #include "platform/formats/pcx.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/fs/byte_order.h"
+#include "platform/fs/fs.h"
 
 namespace vexor {
 
@@ -47,17 +47,10 @@ PcxStatus check_header(const uint8_t* h, size_t file_size, Header& out) {
 
 // Whole file, refusing anything over the work-buffer size.
 bool read_file(std::string_view path, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-  if (!f) return false;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  bool ok = size >= 0 && size_t(size) <= kPcxMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(size_t(size));
-    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-  }
-  std::fclose(f);
-  return ok;
+  auto bytes = fs::read_bytes(path, kPcxMaxFileBytes);
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
 }
 
 int32_t fail(PcxImage& image, PcxStatus status) {
@@ -144,17 +137,11 @@ int32_t pcx_load(std::string_view path, PcxImage& image, PcxPaletteMode mode,
 
 PcxSize pcx_size(std::string_view path) {
   PcxSize result;
-  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-  if (!f) return result;
-  uint8_t h[kPcxHeaderBytes];
-  const size_t got = std::fread(h, 1, sizeof h, f);
-  long file_size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
-  std::fclose(f);
-  if (file_size < 0 || size_t(file_size) > kPcxMaxFileBytes) return result;
+  std::vector<uint8_t> file;
+  if (!read_file(path, file)) return result;
   Header hdr;
-  result.status = got < kPcxHeaderBytes ? PcxStatus::kNotPcx
-                                        : check_header(h, size_t(file_size), hdr);
+  result.status = file.size() < kPcxHeaderBytes ? PcxStatus::kNotPcx
+                                                : check_header(file.data(), file.size(), hdr);
   if (result.status != PcxStatus::kOk) return result;
   result.width = hdr.width;
   result.height = hdr.height;

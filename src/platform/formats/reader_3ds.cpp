@@ -1,8 +1,9 @@
 #include "platform/formats/reader_3ds.h"
 
 #include "platform/fs/byte_order.h"
+#include "platform/fs/fs.h"
 
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 
 namespace vexor {
@@ -156,8 +157,13 @@ class Walker {
     Mesh3ds& mesh = current_mesh();
     // The latest list is the one later faces refer to.
     mesh.vertices.resize(n);
-    for (size_t i = 0; i < n; ++i, p += 12)
-      mesh.vertices[i] = {f32_at(p), f32_at(p + 4), f32_at(p + 8)};
+    for (size_t i = 0; i < n; ++i, p += 12) {
+      const Vec3f v{f32_at(p), f32_at(p + 4), f32_at(p + 8)};
+      // Later steps turn coordinates into integers; a NaN or an infinity
+      // has no integer value.
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return Read3dsStatus::kNonFiniteVertex;
+      mesh.vertices[i] = v;
+    }
     return Read3dsStatus::kOk;
   }
 
@@ -187,7 +193,13 @@ class Walker {
     if (size_t(end - p) < 8 * n) return;
     Mesh3ds& mesh = current_mesh();
     mesh.mapping.resize(n);
-    for (size_t i = 0; i < n; ++i, p += 8) mesh.mapping[i] = {f32_at(p), f32_at(p + 4)};
+    for (size_t i = 0; i < n; ++i, p += 8) {
+      mesh.mapping[i] = {f32_at(p), f32_at(p + 4)};
+      if (!std::isfinite(mesh.mapping[i].u) || !std::isfinite(mesh.mapping[i].v)) {
+        mesh.mapping.clear();
+        return;
+      }
+    }
   }
 
   void read_material_text(uint16_t id, const uint8_t* p, const uint8_t* end) {
@@ -219,20 +231,9 @@ Model3ds read_3ds(std::span<const uint8_t> file) {
 }
 
 Model3ds read_3ds_file(std::string_view path) {
-  Model3ds model;
-  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
-  if (!f) return model;
-  std::vector<uint8_t> bytes;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  bool ok = size >= 0 && size_t(size) <= k3dsMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(size_t(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) return model;
-  return read_3ds(bytes);
+  auto bytes = fs::read_bytes(path, k3dsMaxFileBytes);
+  if (!bytes) return Model3ds{};
+  return read_3ds(*bytes);
 }
 
 std::vector<Triangle3ds> model_triangles(const Model3ds& model) {

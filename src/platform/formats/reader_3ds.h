@@ -1,8 +1,10 @@
 // The engine's own 3D Studio reader. It walks the chunk tree, keeps what the
 // engine uses (objects, their vertex, face and mapping lists, materials and
 // their texture names) in plain structures, and checks every count, length
-// and index against the file; a file that fails any check is refused whole,
-// and the caller falls back to the default model.
+// and index against the file, and every vertex coordinate for a finite
+// value; a file that fails any check is refused whole, and the caller falls
+// back to the default model. A mapping list with a value that is not finite
+// is dropped, as one of the wrong length is.
 #pragma once
 
 #include <array>
@@ -80,6 +82,7 @@ enum class Read3dsStatus {
   kTruncated,         // the file shorter than its main chunk, or a list past its chunk
   kFaceIndex,         // a face naming a vertex the mesh does not have
   kFacesWithoutVertices,
+  kNonFiniteVertex,   // a coordinate that is not a number or is infinite
   kTooManyTriangles,
   kTooFewChunks,      // fewer than k3dsMinKnownChunks
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+
+#include "platform/fs/fs.h"
 
 namespace vexor {
 
@@ -45,11 +45,9 @@ int visual_frame_count(std::string_view text) {
 }
 
 std::optional<int> visual_file_frame_count(std::string_view path) {
-  std::ifstream in{std::string(path), std::ios::binary};
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return visual_frame_count(text.str());
+  auto text = fs::read_text(path, kVisualFileMaxBytes);
+  if (!text) return std::nullopt;
+  return visual_frame_count(*text);
 }
 
 std::vector<std::string_view> visual_frame_parts(std::string_view text, int frame) {

@@ -3,12 +3,18 @@
 // the first empty line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexor {
+
+// Larger visual files are not read: a part record takes about 150 bytes, so
+// this holds tens of thousands of parts, far more than the 4096 objects a
+// project can have.
+inline constexpr size_t kVisualFileMaxBytes = size_t{4} << 20;
 
 // The record lines up to the first empty line. Lines end with CR LF; a bare
 // LF is accepted as well.

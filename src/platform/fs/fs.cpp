@@ -2,11 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace vexor::fs {
@@ -86,53 +92,216 @@ bool is_directory(std::string_view path) {
   return ::stat(resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view path) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  if (!f) return std::nullopt;
+namespace {
+
+RefusalHandler g_refusal_handler = nullptr;
+
+void refuse(const std::string& text) {
+  if (g_refusal_handler) g_refusal_handler(text);
+}
+
+// An open descriptor of the regular file `path` names, with its status in
+// `st`, or -1. Opening does not wait for a writer when the name is a pipe.
+// `*not_regular` tells a refusal from a missing file or a folder.
+int open_regular(const std::string& path, struct stat* st, bool* not_regular) {
+  *not_regular = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool status = ::fstat(fd, st) == 0;
+  if (!status || !S_ISREG(st->st_mode)) {
+    *not_regular = status && !S_ISDIR(st->st_mode);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void set_refusal_handler(RefusalHandler handler) { g_refusal_handler = handler; }
+
+std::string not_regular_text(std::string_view path) {
+  return "'" + std::string(path) + "' is not a regular file and was not read!";
+}
+
+std::string too_large_text(std::string_view path, size_t max_bytes) {
+  return "'" + std::string(path) + "' is too large and was not read!|Files of this kind hold at most " +
+         std::to_string(max_bytes) + " bytes";
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view path, size_t max_bytes) {
+  const std::string real = resolve(path);
+  struct stat st;
+  bool not_regular = false;
+  int fd = open_regular(real, &st, &not_regular);
+  if (fd < 0) {
+    if (not_regular) refuse(not_regular_text(real));
+    return std::nullopt;
+  }
   std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  bool ok = true;
+  bool too_large = static_cast<uint64_t>(st.st_size) > max_bytes;
+  if (!too_large) {
+    data.reserve(static_cast<size_t>(st.st_size));
+    // The size is only a hint: the file may grow while it is read, and some
+    // system files report none. One byte past the limit tells it is over.
+    uint8_t buf[65536];
+    for (;;) {
+      const size_t room = max_bytes - data.size();
+      const size_t want = room >= sizeof buf ? sizeof buf : room + 1;
+      ssize_t n = ::read(fd, buf, want);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      data.insert(data.end(), buf, buf + n);
+      if (data.size() > max_bytes) {
+        too_large = true;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (too_large) refuse(too_large_text(real, max_bytes));
+  if (!ok || too_large) return std::nullopt;
   return data;
 }
 
-std::optional<std::string> read_text(std::string_view path) {
-  auto bytes = read_bytes(path);
+std::optional<std::string> read_text(std::string_view path, size_t max_bytes) {
+  auto bytes = read_bytes(path, max_bytes);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }
 
 size_t read_prefix(std::string_view path, void* out, size_t size) {
-  std::FILE* f = std::fopen(resolve(path).c_str(), "rb");
-  if (!f) return 0;
-  size_t n = std::fread(out, 1, size, f);
-  std::fclose(f);
-  return n;
+  struct stat st;
+  bool not_regular = false;
+  int fd = open_regular(resolve(path), &st, &not_regular);
+  if (fd < 0) return 0;
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, static_cast<uint8_t*>(out) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return got;
 }
 
-bool write_atomic(std::string_view path, const void* data, size_t size) {
-  std::string target = resolve(path);
-  std::string temp = target + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool opens_for_reading(std::string_view path) {
+  int fd = ::open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t w = ::write(fd, p, left);
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    left -= static_cast<size_t>(w);
+  ::close(fd);
+  return true;
+}
+
+bool is_regular_file(std::string_view path) {
+  struct stat st;
+  return ::stat(resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// Temporaries are named "." + target name + ".tmp~" + process id + "-" +
+// random letters; the name part is shortened so the whole stays a legal name.
+constexpr size_t kTempNameKeep = 200;
+constexpr int kTempAttempts = 64;
+
+std::string random_letters() {
+  uint8_t bytes[9] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet: the exclusive create still keeps the name safe.
+    static uint64_t counter = 0;
+    uint64_t mix = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^ ++counter ^
+                   static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::memcpy(bytes, &mix, sizeof mix);
   }
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (uint8_t b : bytes) out += kLetters[b % 36];
+  return out;
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t w = ::write(fd, p, size);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    size -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Removes the temporaries of `prefix` in the open folder whose process is
+// gone (an interrupted save) or is this one (a save of this process always
+// ends by renaming or removing its own, so any left is from a process that
+// ran under the same id before).
+void remove_stale_temporaries(int folder_fd, const std::string& prefix) {
+  int scan_fd = ::dup(folder_fd);
+  if (scan_fd < 0) return;
+  DIR* dir = ::fdopendir(scan_fd);
+  if (!dir) {
+    ::close(scan_fd);
+    return;
+  }
+  const pid_t self = ::getpid();
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-' || pid <= 0)
+      continue;
+    if (pid == self || (::kill(pid, 0) != 0 && errno == ESRCH)) stale.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(folder_fd, name.c_str(), 0);
+}
+
+}  // namespace
+
+std::string temporary_prefix(std::string_view name) {
+  return "." + std::string(name.substr(0, kTempNameKeep)) + ".tmp~";
+}
+
+bool write_atomic(std::string_view path, const void* data, size_t size, Sync sync) {
+  const std::string target = resolve(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return false;
+
+  const std::string prefix = temporary_prefix(name);
+  remove_stale_temporaries(folder_fd, prefix);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+    temp = prefix + std::to_string(::getpid()) + "-" + random_letters();
+    fd = ::openat(folder_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    ::close(folder_fd);
+    return false;
+  }
+  // A file that is replaced keeps its permissions.
+  struct stat old;
+  if (::fstatat(folder_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+  bool ok = write_all(fd, data, size);
+  if (ok && sync == Sync::kDurable && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
+  if (ok && ::renameat(folder_fd, temp.c_str(), folder_fd, name.c_str()) != 0) ok = false;
+  if (!ok) ::unlinkat(folder_fd, temp.c_str(), 0);
+  // The rename itself reaches the disk with the folder.
+  if (ok && sync == Sync::kDurable) ::fsync(folder_fd);
+  ::close(folder_fd);
   return ok;
 }
 

@@ -22,20 +22,49 @@ std::string resolve(std::string_view path);
 bool exists(std::string_view path);
 bool is_directory(std::string_view path);
 
-// Whole file, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view path);
-std::optional<std::string> read_text(std::string_view path);
+// Reading takes regular files only: a device or a pipe named where a file
+// is expected would otherwise be read without end or block the engine for
+// good. Each reader passes the limit of its kind of file; a larger file is
+// not read. A refused file is reported through the refusal handler (below);
+// a missing one is not.
+inline constexpr size_t kDefaultReadLimit = size_t{64} << 20;
 
-// Up to `size` bytes from the start of the file into `out`; the count read
-// (0 when the file is missing).
+// Whole file, or nothing when it is missing, refused or cannot be read.
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view path, size_t max_bytes = kDefaultReadLimit);
+std::optional<std::string> read_text(std::string_view path, size_t max_bytes = kDefaultReadLimit);
+
+// Up to `size` bytes from the start of a regular file into `out`; the count
+// read (0 when the file is missing or not a regular file). Reports nothing.
 size_t read_prefix(std::string_view path, void* out, size_t size);
 
-// Writes through a temporary name in the same folder and renames it into
-// place, so a failure never leaves a half-written file where a good one was.
-bool write_atomic(std::string_view path, const void* data, size_t size);
-inline bool write_atomic(std::string_view path, std::string_view text) {
-  return write_atomic(path, text.data(), text.size());
+// True when `path` names a regular file (following links).
+bool is_regular_file(std::string_view path);
+// True when the file opens for reading; a pipe is not waited on.
+bool opens_for_reading(std::string_view path);
+
+// Receives the text of every refusal; the engine shows it in its message
+// box. Without a handler refusals are silent.
+using RefusalHandler = void (*)(std::string_view text);
+void set_refusal_handler(RefusalHandler handler);
+std::string not_regular_text(std::string_view path);
+std::string too_large_text(std::string_view path, size_t max_bytes);
+
+// How far a write reaches the disk before write_atomic returns: the engine's
+// working copies are rebuilt at every load and need no flush.
+enum class Sync { kDurable, kScratch };
+
+// Writes through a fresh temporary in the target's folder, created
+// exclusively (a link planted there is never followed), and renames it over
+// the target, so a failure never leaves a half-written file where a good one
+// was; a link at the target is replaced, not followed. A durable write
+// flushes the file before the rename and the folder after it. Temporaries
+// that an interrupted save of the same target left behind are removed.
+bool write_atomic(std::string_view path, const void* data, size_t size, Sync sync = Sync::kDurable);
+inline bool write_atomic(std::string_view path, std::string_view text, Sync sync = Sync::kDurable) {
+  return write_atomic(path, text.data(), text.size(), sync);
 }
+// The name prefix of the temporaries of saves to a file named `name`.
+std::string temporary_prefix(std::string_view name);
 
 bool remove_file(std::string_view path);
 bool make_directories(std::string_view path);

@@ -100,9 +100,8 @@ ImageResult load_image_file(std::string_view path) {
   if (fs::read_prefix(real, magic, 2) < 2) return {nullptr, "cannot read " + real};
   ImageResult result;
   if (magic[0] == 'B' && magic[1] == 'M') {
-    auto bytes = fs::read_bytes(real);
+    auto bytes = fs::read_bytes(real, kImageMaxFileBytes);
     if (!bytes) return {nullptr, "cannot read " + real};
-    if (bytes->size() > kImageMaxFileBytes) return {nullptr, "image file too large: " + real};
     result = decode_bmp(*bytes);
   } else {
     PcxImage image;

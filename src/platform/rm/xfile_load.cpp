@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/fs/byte_order.h"
@@ -29,10 +30,14 @@ class Values {
   Values(const Node& n) : node_(n) {}
   size_t left() const { return node_.numbers.size() - at_; }
 
+  // A value beyond single precision would become infinite (and converting
+  // it is undefined): refused like any value that is not finite.
   bool real(float& out) {
     if (at_ >= node_.numbers.size()) return false;
-    out = float(node_.numbers[at_++]);
-    return std::isfinite(out);
+    const double v = node_.numbers[at_++];
+    if (!(std::fabs(v) <= double{std::numeric_limits<float>::max()})) return false;
+    out = float(v);
+    return true;
   }
   bool integer(uint32_t& out) {
     if (at_ >= node_.numbers.size()) return false;
@@ -424,13 +429,9 @@ XLoadResult load_x_memory(std::span<const uint8_t> bytes, const XLoadOptions& op
 XLoadResult load_x_file(std::string_view path, const XLoadOptions& options) {
   const std::string real = fs::resolve(path);
   XLoadResult r;
-  auto bytes = fs::read_bytes(real);
+  auto bytes = fs::read_bytes(real, xfile::kMaxFileBytes);
   if (!bytes) {
     r.error = "cannot read " + real;
-    return r;
-  }
-  if (bytes->size() > xfile::kMaxFileBytes) {
-    r.error = "file too large: " + real;
     return r;
   }
   r = load_x_memory(*bytes, options);
