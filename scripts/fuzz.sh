@@ -8,7 +8,8 @@
 #   FUZZ_JOBS=2 bash scripts/fuzz.sh 600           (two targets at a time)
 #
 # Each target's corpus grows in build-fuzz/corpus/TARGET and is kept, so a
-# long run by hand goes on from the runs before it. Findings are written to
+# long run by hand goes on from the runs before it (FUZZ_CORPUS names another
+# folder for it, as the smoke run of the tests does). Findings are written to
 # build-fuzz/findings/TARGET/, the whole output of a run to
 # build-fuzz/logs/TARGET.log; a finding is replayed with
 #   build-fuzz/fuzz/fuzz_TARGET FILE
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 jobs=${FUZZ_JOBS:-1}
+corpus=${FUZZ_CORPUS:-build-fuzz/corpus}
 
 bash scripts/install-deps.sh
 launcher=()
@@ -54,17 +56,17 @@ options_of() {
 # Runs one target; leaves its summary line in $out/logs/TARGET.line.
 run_target() {
   local t=$1 bin=$out/fuzz/fuzz_$1 log=$out/logs/$1.log status=0
-  mkdir -p "$out/corpus/$t" "$out/findings/$t"
+  mkdir -p "$corpus/$t" "$out/findings/$t"
   # shellcheck disable=SC2046
   "$bin" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=2048 \
-    -artifact_prefix="$out/findings/$t/" $(options_of "$t") "$out/corpus/$t" "$seeds/$t" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$out/findings/$t/" $(options_of "$t") "$corpus/$t" "$seeds/$t" >"$log" 2>&1 || status=$?
   local execs rate cov
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
   local line
   line=$(printf 'fuzz %-15s %8s exec/s %11s execs  %-22s corpus %s' "$t" "${rate:-?}" "${execs:-?}" \
-    "${cov:-cov: ? ft: ?}" "$(ls "$out/corpus/$t" | wc -l)")
+    "${cov:-cov: ? ft: ?}" "$(ls "$corpus/$t" | wc -l)")
   if [ "$status" -ne 0 ]; then
     line="$line  FOUND (exit $status): see $log and $out/findings/$t/"
   fi
