@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Debian packages the engine builds against; safe to run again.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+  clang libclang-rt-dev)  # clang and its libFuzzer runtime build the fuzz targets
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

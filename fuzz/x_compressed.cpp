@@ -1,0 +1,11 @@
+// X files in the compressed forms (deflated text or binary tokens).
+#include "x_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vexor::fuzz::init_engine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return vexor::fuzz::load_x_form(data, size, {"tzip", "bzip"});
+}
