@@ -58,6 +58,26 @@ inline std::vector<Triangle3ds> strip(int count, float y = 0) {
   return out;
 }
 
+// A cube of side 1 around the origin, two triangles a side, each wound
+// clockwise seen from outside.
+inline std::vector<Triangle3ds> cube_triangles() {
+  // Corners by bits: 1 = +x, 2 = +y, 4 = +z; each side's corners in order.
+  static constexpr int kSides[6][4] = {{0, 2, 3, 1}, {5, 7, 6, 4}, {4, 6, 2, 0},
+                                       {1, 3, 7, 5}, {2, 6, 7, 3}, {4, 0, 1, 5}};
+  auto at = [](int c, int axis) { return (c >> axis) & 1 ? 0.5f : -0.5f; };
+  std::vector<Triangle3ds> out;
+  for (const auto& q : kSides) {
+    const int halves[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+    for (const auto& h : halves) {
+      Triangle3ds t;
+      for (int k = 0; k < 3; ++k)
+        for (int axis = 0; axis < 3; ++axis) t[size_t(3 * k + axis)] = at(h[k], axis);
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
 // One part record; fields not set keep the values a new part gets.
 struct PartSpec {
   int frame = 1;

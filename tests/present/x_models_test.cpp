@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "present/texture_cache.h"
 #include "present/visual_build.h"
 #include "present/x_model_textures.h"
+#include "support/corpus.h"
 #include "visual_fixtures.h"
 #include "world/loader_fixtures.h"
 #include "world/project_loader.h"
@@ -255,6 +257,38 @@ TEST_F(XModelTest, TheEditorKeepsNoAnimationSets) {
   EXPECT_EQ(record(0).ints()[model_int::kAnimation], 0);
   EXPECT_EQ(record(1).ints()[model_int::kAnimation], 1) << "every object loads its own model";
   EXPECT_NE(frame_of(0), frame_of(1));
+}
+
+TEST_F(XModelTest, ACorpusModelPlaysItsAnimationSet) {
+  VEXOR_NEEDS_CORPUS();
+  build({test::corpus_path("x/anim_test.x")});
+  ASSERT_EQ(record(0).ints()[model_int::kAnimation], 0);
+  const rm::AnimationSetPtr set = x_animation_set(0);
+  ASSERT_NE(set, nullptr);
+  ASSERT_FALSE(set->animations.empty());
+  for (const rm::AnimationPtr& a : set->animations) {
+    ASSERT_NE(a->frame(), nullptr) << a->frame_name;
+    EXPECT_EQ(a->frame()->scene(), scene().main_scene.get()) << "animated frames belong to the object's frame";
+  }
+  const int32_t* area = arena().elements[0].area;
+  for (int axis = 0; axis < 3; ++axis) EXPECT_LT(area[3 + axis], area[axis]);
+
+  // Times 0 and 10 of the file's keys: some frame stands elsewhere.
+  auto pose = [&set] {
+    std::vector<rm::Mat4> out;
+    for (const rm::AnimationPtr& a : set->animations) out.push_back(a->frame()->local());
+    return out;
+  };
+  record(0).ints()[model_int::kSpeed] = 10000;
+  x_animation_step(record(0));
+  const std::vector<rm::Mat4> first = pose();
+  x_animation_step(record(0));
+  const std::vector<rm::Mat4> second = pose();
+  float change = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) change += std::abs(first[i].m[r][c] - second[i].m[r][c]);
+  EXPECT_GT(change, 1e-3f);
 }
 
 TEST_F(XModelTest, AlphaImagesOnlyForPalettisedAndWholeColourTexturesOfOneSize) {
