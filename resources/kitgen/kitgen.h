@@ -61,6 +61,11 @@ Bytes make_default_model();
 Bytes make_ground_source();
 Bytes make_default_ground_map();
 
+// The default texture of visual parts and the default X model
+// (visual_defaults.cpp).
+Bytes make_default_texture();
+Bytes make_default_x_model();
+
 // Text files and the silent sound (text_files.cpp, wav_writer.cpp).
 Bytes make_default_visual();
 Bytes make_null_brain();

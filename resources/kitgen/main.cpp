@@ -23,6 +23,8 @@ const kitgen::KitFile kKitFiles[] = {
     {"bckgrnds/default_.pcx", kitgen::make_default_background},
     {"3dsfiles/default_.3ds", kitgen::make_default_model},
     {"visuals/default_.v3d", kitgen::make_default_visual},
+    {"images/default_.bmp", kitgen::make_default_texture},
+    {"xvisuals/default_.x", kitgen::make_default_x_model},
     {"grndmaps/default_.3ds", kitgen::make_ground_source},
     {"grndmaps/default_.m3d", kitgen::make_default_ground_map},
     {"sounds/null_.wav", kitgen::make_null_sound},

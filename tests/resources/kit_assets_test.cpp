@@ -19,6 +19,8 @@
 #include "support/temp_folder.h"
 #include "platform/formats/palette.h"
 #include "platform/formats/pcx.h"
+#include "platform/rm/image_file.h"
+#include "platform/rm/xfile.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
@@ -266,6 +268,38 @@ TEST(KitAssets, NullSoundIsASilentPcmWave) {
   EXPECT_EQ(u32(40), w.size() - 44);
   EXPECT_GT(u32(40), 0u);
   for (size_t i = 44; i < w.size(); ++i) ASSERT_EQ(w[i], 0) << "sample byte " << i;
+}
+
+TEST(KitAssets, DefaultTextureIsACheckerMarkedAtItsTopLeft) {
+  const rm::ImageResult image = rm::load_image_file(kKit + "images/default_.bmp");
+  ASSERT_NE(image.texture, nullptr) << image.error;
+  ASSERT_EQ(image.texture->width(), 64);
+  ASSERT_EQ(image.texture->height(), 64);
+  EXPECT_EQ(image.texture->texel(0, 0), 0xFFE07020u);
+  EXPECT_EQ(image.texture->texel(7, 7), 0xFFE07020u);
+  EXPECT_EQ(image.texture->texel(8, 0), 0xFF646464u);
+  EXPECT_EQ(image.texture->texel(8, 8), 0xFFC8C8C8u);
+  EXPECT_EQ(image.texture->texel(63, 0), 0xFF646464u);
+}
+
+TEST(KitAssets, DefaultXModelIsAClosedOutwardUnitCube) {
+  const rm::XLoadResult r = rm::load_x_file(kKit + "xvisuals/default_.x", {});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.model.objects.size(), 1u);
+  const rm::FramePtr* frame = std::get_if<rm::FramePtr>(&r.model.objects[0]);
+  ASSERT_TRUE(frame && *frame);
+  ASSERT_EQ((*frame)->visuals().size(), 1u);
+  const rm::MeshPtr mesh = std::get<rm::MeshPtr>((*frame)->visuals()[0]);
+  ASSERT_EQ(mesh->face_count(), 12u);
+  const rm::Box box = (*frame)->hierarchy_box();
+  EXPECT_EQ(box.min, (rm::Vec3{-0.5f, -0.5f, -0.5f}));
+  EXPECT_EQ(box.max, (rm::Vec3{0.5f, 0.5f, 0.5f}));
+  for (size_t f = 0; f < mesh->face_count(); ++f) {
+    rm::Vec3 centre;
+    for (uint32_t v : mesh->face(f).vertices) centre = centre + mesh->vertex(v);
+    // Every face looks away from the cube's centre, on the side it lies on.
+    EXPECT_NEAR(rm::dot(mesh->face_normal(f), centre * (1.0f / 3)), 0.5f, 1e-5) << f;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// X-model objects: each loads its X file (one file per animation frame)
+// into a frame of its own under the main scene, keeps the file's animation
+// set in the run's animation slots, and measures the element's `area`
+// unless a box file beside the model gives it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/element_record.h"
+#include "platform/rm/animation.h"
+
+namespace vexor {
+
+// Relative to the working folder; the packaged game keeps its default
+// beside everything else.
+inline constexpr std::string_view kDefaultXModel = "xvisuals/default_.x";
+inline constexpr std::string_view kPackagedDefaultXModel = "default_.x";
+// A packaged model is restored under this name in its own folder, so that
+// the textures it names are found beside it.
+inline constexpr std::string_view kRestoredXModel = "tempx.x";
+
+inline constexpr int kAnimationSlots = 4096;
+inline constexpr int32_t kNormalAnimationSpeed = 1000;
+
+// Integers of a model's object record.
+namespace model_int {
+inline constexpr int kElement = 1, kFrame = 2, kAnimation = 3, kSpeed = 4, kTick = 5;
+inline constexpr int kRangeStart = 6, kRangeEnd = 7;
+}  // namespace model_int
+
+void x_animation_slots_clear();
+int x_animation_slot_count();
+// The animation set in `slot`, or null.
+rm::AnimationSetPtr x_animation_set(int slot);
+
+// The box file of a model: its name less the last character, then "txt".
+std::string x_box_file_path(std::string_view model_path);
+// A box file: a first line passed over, then maximum x, minimum x, maximum
+// y, minimum y, maximum z and minimum z in thousandths, stored into `area`
+// (maxima first). False, leaving `area` alone, when the file is missing or
+// does not hold six finite numbers in range.
+bool read_x_box_file(std::string_view path, int32_t* area);
+
+// Builds model object `object`. In the editor animation sets are not kept.
+void build_x_model(int object, bool editor);
+
+// One render frame of a model's animation: the set takes the time tick /
+// 1000, the tick moves on by the speed and, when the range is not a single
+// tick, is wrapped into it. Nothing happens without a set or at speed 0.
+void x_animation_step(ObjectRecord& model);
+
+}  // namespace vexor
