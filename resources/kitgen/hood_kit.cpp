@@ -44,8 +44,9 @@ std::vector<Ring> sphere_rings(int count, float bottom_y) {
   const float half_pi = std::numbers::pi_v<float> / 2;
   for (int k = 0; k <= count; ++k) {
     const float a = start + (half_pi - start) * float(k) / float(count);
-    const float y = k == count ? 1.0f : std::sin(a);
-    rings.push_back({y, k == count ? 0.0f : std::cos(a)});
+    // The poles exactly: their faces become triangles.
+    const bool pole = k == count || (k == 0 && bottom_y <= -1);
+    rings.push_back({k == count ? 1.0f : std::sin(a), pole ? 0.0f : std::cos(a)});
   }
   return rings;
 }
