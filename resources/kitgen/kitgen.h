@@ -71,4 +71,18 @@ Bytes make_default_visual();
 Bytes make_null_brain();
 Bytes make_null_sound();
 
+// The 3D background: five shapes in two halves each, and the sky image
+// (hood_kit.cpp).
+Bytes make_hood0a();
+Bytes make_hood0b();
+Bytes make_hood1a();
+Bytes make_hood1b();
+Bytes make_hood2a();
+Bytes make_hood2b();
+Bytes make_hood3a();
+Bytes make_hood3b();
+Bytes make_hood4a();
+Bytes make_hood4b();
+Bytes make_default_sky();
+
 }  // namespace kitgen

@@ -29,6 +29,17 @@ const kitgen::KitFile kKitFiles[] = {
     {"grndmaps/default_.m3d", kitgen::make_default_ground_map},
     {"sounds/null_.wav", kitgen::make_null_sound},
     {"brains/default_.brn", kitgen::make_null_brain},
+    {"data/hood0a.x", kitgen::make_hood0a},
+    {"data/hood0b.x", kitgen::make_hood0b},
+    {"data/hood1a.x", kitgen::make_hood1a},
+    {"data/hood1b.x", kitgen::make_hood1b},
+    {"data/hood2a.x", kitgen::make_hood2a},
+    {"data/hood2b.x", kitgen::make_hood2b},
+    {"data/hood3a.x", kitgen::make_hood3a},
+    {"data/hood3b.x", kitgen::make_hood3b},
+    {"data/hood4a.x", kitgen::make_hood4a},
+    {"data/hood4b.x", kitgen::make_hood4b},
+    {"bckgrnds/bkgr000_.bmp", kitgen::make_default_sky},
 };
 
 // Written beside the target and renamed into place, so an interrupted build

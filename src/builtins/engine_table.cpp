@@ -13,6 +13,7 @@
 #include "builtins/race_builtins.h"
 #include "builtins/run_builtins.h"
 #include "builtins/track_builtins.h"
+#include "present/render_builtins.h"
 #include "present/spline_builtins.h"
 
 namespace vexor {

@@ -50,6 +50,9 @@ struct EngineState {
   // of the job is drawn into back() and shown by display_flip().
   std::unique_ptr<display::FlipChain> display;
 
+  // Cleared while the window is inactive (minimised); nothing is rendered then.
+  bool render_enabled = true;
+
   int32_t debug_value = 0;
   bool debug_shown = false;
 

@@ -1,5 +1,5 @@
 // The 3D scene of a running project: its four roots, the per-object arrays
-// indexed by object number, and the objects shared by the whole run. Set up
+// indexed by object number, and the objects shared by the whole run. Built
 // after the project's objects are loaded and before any brain runs; torn down
 // when the run ends. Brains reach it only through built-ins.
 //
@@ -10,9 +10,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/arena.h"
+#include "platform/raster/raster.h"
 #include "platform/rm/animation.h"
 #include "platform/rm/frame.h"
 #include "platform/rm/light.h"
@@ -22,6 +25,8 @@ namespace vexor {
 
 // Key-framed paths brains build and sample; each drives a frame of its own.
 inline constexpr int kSplineCount = 50;
+// The hood is two halves, each a frame holding one mesh.
+inline constexpr int kHoodHalves = 2;
 
 // Per object (ObjectRecord index), what the scene made for it.
 struct SceneObject {
@@ -32,6 +37,37 @@ struct SceneObject {
   int master = -1;                         // the object whose geometry this one shows
 };
 
+// A volume shadow: a frame under the shadow scene that follows the frame of
+// the receiver it darkens.
+struct VolumeShadow {
+  rm::FramePtr frame;
+  rm::FramePtr receiver;
+};
+
+// An entry of the chrome list: whose part to re-map for the camera.
+struct ChromeEntry {
+  int32_t reference = 0;                   // element (or X-object) reference
+  std::array<int32_t, 4> path{-1, -1, -1, -1};  // child indices, -1 ends the path
+  int32_t visual = 0;                      // index among the part frame's visuals
+};
+
+// Settings the rendering built-ins change while a run goes on.
+struct SceneModes {
+  int32_t background_mode = 1;   // 0 none, 1 hood, 2 and above: camera rectangles filled
+  int32_t flats_priority = 0;    // bit 0: overlays drawn after every camera's main scene
+  float shadow_depth_offset = 0.001f;
+  bool shadow_multi_layer = false;
+  int selected_sprite = -1;      // element index of the sprite an editor blinks, -1 none
+};
+
+// What drawing into the display needs: the rasterizer, a depth buffer at the
+// display's size, and the device copies of textures.
+struct SceneDevice {
+  raster::Rasterizer rasterizer;
+  std::unique_ptr<raster::DepthBuffer> depth;
+  rm::RenderDevice device;
+};
+
 struct Scene {
   rm::FramePtr background_scene;
   rm::FramePtr main_scene;
@@ -39,12 +75,38 @@ struct Scene {
   rm::FramePtr overlay_scene;
   std::array<SceneObject, kMaxObjects> objects{};
   std::array<rm::AnimationPtr, kSplineCount> splines{};
+  // Carries the rotation and scale of scaled visuals and models onto their frames.
+  rm::AnimationPtr interpolation;
+  std::array<rm::FramePtr, kHoodHalves> hood_frames{};
+  std::array<rm::MeshPtr, kHoodHalves> hood_meshes{};
+  std::vector<VolumeShadow> volume_shadows;
+  // Emptied after every render pass; see render_pass.h.
+  std::vector<int32_t> look_at_list;
+  std::vector<ChromeEntry> chrome_list;
+  // The volume-shadow record and the record material_apply applies.
+  rm::MaterialOverride shadow_material;
+  rm::MaterialOverride apply_material;
+  SceneModes modes;
+  std::unique_ptr<SceneDevice> device;
+  // The engine's texture filtering setting; kept across scene builds.
+  raster::Filter texture_filter = raster::Filter::kNearest;
 };
 
 Scene& scene();
 
+// Builds the whole scene of the loaded project (roots, hood, visuals,
+// lights, cameras, splines); any scene built before is torn down first.
 void scene_setup();
-// Releases everything scene_setup made; every pointer is null afterwards.
+// Releases everything scene_setup made, in order; every pointer is null
+// afterwards.
 void scene_teardown();
+
+// Both override records as a scene build leaves them: diffuse and ambient
+// white, no emission, no specular colour, power 5.
+rm::MaterialOverride default_material_override();
+
+// The rendering device bound to `target` (a depth buffer of its size is made
+// when there is none of that size yet).
+rm::RenderDevice& scene_device_for(display::Surface& target);
 
 }  // namespace vexor

@@ -91,17 +91,24 @@ std::optional<rm::XModel> load_model(std::string_view path) {
 }
 
 // Wraps a tick into start..end the way the range setting promises.
-int32_t wrap_tick(int64_t t, int64_t start, int64_t end) {
-  if (start > end) return static_cast<int32_t>(end);
-  const int64_t n = end - start + 1;
-  if (t > end) return static_cast<int32_t>(start + (t - end - 1) % n);
-  if (t < start) return static_cast<int32_t>(end + 1 + (t - end - 1) % n);
-  return static_cast<int32_t>(t);
-}
-
 }  // namespace
 
+int32_t wrap_model_tick(int32_t tick, int32_t start, int32_t end) {
+  if (start == end) return tick;
+  if (start > end) return end;
+  const int64_t t = tick, s = start, e = end, n = e - s + 1;
+  if (t > e) return static_cast<int32_t>(s + (t - e - 1) % n);
+  if (t < s) return static_cast<int32_t>(e + 1 + (t - e - 1) % n);
+  return tick;
+}
+
 void x_animation_slots_clear() { slots().clear(); }
+
+int x_animation_slot_add(rm::AnimationSetPtr set) {
+  if (x_animation_slot_count() >= kAnimationSlots) return -1;
+  slots().push_back(std::move(set));
+  return x_animation_slot_count() - 1;
+}
 
 int x_animation_slot_count() { return static_cast<int>(slots().size()); }
 
@@ -148,6 +155,7 @@ void build_x_model(int object, bool editor) {
   rm::FramePtr frame = rm::Frame::create(s.main_scene);
   s.objects[size_t(object)].frame = frame;
   s.objects[size_t(object)].master = object;
+  o.ints()[model_int::kAnimation] = -1;  // a rebuild starts without a set
 
   const EngineState& engine_state = engine();
   const std::string fallback =
@@ -166,9 +174,9 @@ void build_x_model(int object, bool editor) {
     } else if (const rm::MeshPtr* m = std::get_if<rm::MeshPtr>(&x); m && *m) {
       rm::Frame::create(frame)->add_visual(*m);
     } else if (const rm::AnimationSetPtr* a = std::get_if<rm::AnimationSetPtr>(&x); a && *a) {
-      if (editor || x_animation_slot_count() >= kAnimationSlots) continue;
-      slots().push_back(*a);
-      o.ints()[model_int::kAnimation] = x_animation_slot_count() - 1;
+      const int slot = editor ? -1 : x_animation_slot_add(*a);
+      if (slot < 0) continue;
+      o.ints()[model_int::kAnimation] = slot;
       o.ints()[model_int::kSpeed] = kNormalAnimationSpeed;
     }
   }
@@ -185,7 +193,7 @@ void x_animation_step(ObjectRecord& model) {
   // The tick wraps around the 32-bit range like every brain value.
   const int32_t moved = static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(speed));
   const int32_t start = r[model_int::kRangeStart], end = r[model_int::kRangeEnd];
-  r[model_int::kTick] = start == end ? moved : wrap_tick(moved, start, end);
+  r[model_int::kTick] = wrap_model_tick(moved, start, end);
 }
 
 }  // namespace vexor

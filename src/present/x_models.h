@@ -31,6 +31,8 @@ inline constexpr int kRangeStart = 6, kRangeEnd = 7;
 }  // namespace model_int
 
 void x_animation_slots_clear();
+// Keeps `set` in the next slot; its number, or -1 when every slot is taken.
+int x_animation_slot_add(rm::AnimationSetPtr set);
 int x_animation_slot_count();
 // The animation set in `slot`, or null.
 rm::AnimationSetPtr x_animation_set(int slot);
@@ -50,5 +52,10 @@ void build_x_model(int object, bool editor);
 // 1000, the tick moves on by the speed and, when the range is not a single
 // tick, is wrapped into it. Nothing happens without a set or at speed 0.
 void x_animation_step(ObjectRecord& model);
+
+// An animation tick brought into its range start..end (inclusive): a range
+// that starts after it ends holds the tick at its end; a single-tick range
+// leaves it alone.
+int32_t wrap_model_tick(int32_t tick, int32_t start, int32_t end);
 
 }  // namespace vexor

@@ -28,10 +28,4 @@ void element_update() {
   ++run_state().step_counter;
 }
 
-void render_step() {
-  // The scene, sprites, counters and printed texts join here with the renderer.
-  ++run_state().frames_rendered;
-  run_state().first_render = false;
-}
-
 }  // namespace vexor

@@ -7,8 +7,4 @@ namespace vexor {
 
 void element_update();
 
-// The render step: draws the scene, overlays and texts of every camera and
-// presents the frame (the first render of a run is not presented).
-void render_step();
-
 }  // namespace vexor

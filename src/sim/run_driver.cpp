@@ -8,6 +8,7 @@
 #include "builtins/handle_table.h"
 #include "builtins/race_builtins.h"
 #include "builtins/screen_texts.h"
+#include "present/display_geometry.h"
 #include "present/scene.h"
 #include "core/arena.h"
 #include "core/input_waits.h"
@@ -15,6 +16,7 @@
 #include "core/engine_state.h"
 #include "sim/collision_pass.h"
 #include "sim/element_update.h"
+#include "sim/render_step.h"
 #include "core/run_state.h"
 #include "world/globals_file.h"
 #include "world/element_types.h"
@@ -79,12 +81,19 @@ void start_run(SavedAroundRun* saved) {
   s.exit_code = -1;
   s.randomise = true;
 
-  load_project_objects();
-  scene_setup();
+  LoadOptions load;
+  // Sprite and background rectangles are given for 640 x 480.
+  load.display_scale_percent = display_scale_percent();
+  load.build_scene = scene_setup;
+  load_project_objects(load);
   handle_table_clear();
   screen_texts_reset();
   build_brains();
 
+  if (s.display) {
+    s.display->back().fill(0);
+    s.display->front().fill(0);
+  }
   saved->collision_map.assign(arena().collision_map, arena().collision_map + kCollisionMapBytes);
 
   for (int i = 0; i < kWarmUpSteps; ++i) element_update();

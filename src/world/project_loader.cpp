@@ -329,6 +329,7 @@ void project_init_pass(const LoadOptions& options) {
   ground_state() = GroundState{};
   if (g_loader.ground_element >= 0) ground_state().ground = element_ref(g_loader.ground_element);
 
+  if (options.build_scene) options.build_scene();
   if (last >= 0) {
     for (int i = last + 1; i < kMaxElements; ++i) a.elements[i] = a.elements[last];
   }

@@ -13,6 +13,8 @@
 // models and 3D shapes) is built afterwards from the object records.
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +32,10 @@ struct LoadOptions {
   int32_t display_scale_percent = 100;
   // A network game is running: the session key is computed.
   bool network_active = false;
+  // Builds the run's scene once the objects are loaded. It measures the
+  // boxes of visuals and X models, so it runs before the areas are scaled
+  // and the radii derived from them.
+  std::function<void()> build_scene = nullptr;
 };
 
 // Start countdowns set at every load, in frames.

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
-#include "platform/display/display.h"
+#include "support/golden.h"
 
 namespace vexor::test {
 
@@ -59,28 +57,7 @@ std::unique_ptr<raster::Texture> checkerboard(int width, int height, int cell, u
 }
 
 void expect_golden(const display::Surface& surface, const std::string& name) {
-  const std::string path = std::string(VEXOR_SOURCE_DIR) + "/tests/raster/golden/" + name + ".png";
-  std::string error;
-  const char* update = std::getenv("VEXOR_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    EXPECT_TRUE(display::save_png(surface, path, &error)) << error;
-    return;
-  }
-  const auto golden = display::load_png(path, &error);
-  ASSERT_TRUE(golden) << error << " (run with VEXOR_UPDATE_GOLDEN=1 to create it)";
-  ASSERT_EQ(golden->width(), surface.width()) << name;
-  ASSERT_EQ(golden->height(), surface.height()) << name;
-  int wrong = 0, first_x = -1, first_y = -1;
-  for (int y = 0; y < surface.height(); ++y)
-    for (int x = 0; x < surface.width(); ++x)
-      if (golden->read(x, y) != surface.read(x, y) && wrong++ == 0) first_x = x, first_y = y;
-  if (wrong > 0) {
-    const std::string actual = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
-    display::save_png(surface, actual, &error);
-    ADD_FAILURE() << name << ": " << wrong << " pixels differ, first at (" << first_x << ", " << first_y
-                  << "): golden " << std::hex << golden->read(first_x, first_y) << ", drawn "
-                  << surface.read(first_x, first_y) << "; drawn image saved as " << actual;
-  }
+  expect_golden_in(surface, "tests/raster/golden", name);
 }
 
 }  // namespace vexor::test

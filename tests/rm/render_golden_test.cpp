@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/rm/viewport.h"
 #include "platform/rm/visuals.h"
 #include "platform/rm/wrap.h"
+#include "support/golden.h"
 
 namespace vexor::rm {
 namespace {
@@ -20,21 +20,7 @@ namespace {
 constexpr int kWidth = 96, kHeight = 72;
 
 void expect_golden(const display::Surface& surface, const std::string& name) {
-  const std::string path = std::string(VEXOR_SOURCE_DIR) + "/tests/rm/golden/" + name + ".png";
-  std::string error;
-  const char* update = std::getenv("VEXOR_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(display::save_png(surface, path, &error)) << error;
-    return;
-  }
-  const auto golden = display::load_png(path, &error);
-  ASSERT_TRUE(golden) << error << " (run with VEXOR_UPDATE_GOLDEN=1 to create it)";
-  ASSERT_EQ(golden->width(), surface.width());
-  ASSERT_EQ(golden->height(), surface.height());
-  int wrong = 0;
-  for (int y = 0; y < surface.height(); ++y)
-    for (int x = 0; x < surface.width(); ++x) wrong += golden->read(x, y) != surface.read(x, y);
-  EXPECT_EQ(wrong, 0) << name;
+  test::expect_golden_in(surface, "tests/rm/golden", name);
 }
 
 // A surface, its depth buffer and a scene with a camera at (0, 1.5, -5)
