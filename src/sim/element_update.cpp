@@ -20,7 +20,9 @@ void element_update() {
     ElementRecord& e = a.elements[i];
     if ((e.flags & (flag::kOn | flag::kDisabled)) != flag::kOn) continue;
     if (is_brain_entry(e.brain_entry)) brain_call(e.brain_entry, &e);
-    ++e.timer;
+    // timer_set can put any value here; the count wraps like every 32-bit
+    // value a brain sees.
+    e.timer = static_cast<int32_t>(static_cast<uint32_t>(e.timer) + 1u);
   }
   LoaderState& loaded = loader_state();
   if (loaded.network_start_countdown > 0) --loaded.network_start_countdown;
