@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "brain/brain_messages.h"
 #include "brain/expression.h"
@@ -32,12 +33,21 @@ bool is_declaration_line(std::string_view line) {
   return false;
 }
 
+// Builds the result in one pass: replacing in place would move the rest of
+// a long line once per occurrence.
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = s.find(from, at)) != std::string::npos) {
-    s.replace(at, from.size(), to);
-    at += to.size();
+  size_t at = s.find(from);
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  size_t done = 0;
+  for (; at != std::string::npos; at = s.find(from, done)) {
+    out.append(s, done, at - done);
+    out += to;
+    done = at + from.size();
   }
+  out.append(s, done);
+  s = std::move(out);
 }
 
 // Every character between a double quote and the next becomes '.'.
