@@ -12,6 +12,7 @@
 
 #include "brain/brain_messages.h"
 #include "brain/expression.h"
+#include "brain/run_guard.h"
 #include "shell/arena.h"
 
 namespace vexor {
@@ -114,9 +115,25 @@ bool padded_label(BrainCompiler& bc, std::string_view name, char out[kLabelNameB
   return true;
 }
 
+const LabelTable::Label* find_label(const LabelTable& t, const char padded[kLabelNameBytes]) {
+  for (int i = 0; i < t.count; ++i) {
+    if (std::memcmp(t.labels[i].name, padded, kLabelNameBytes) == 0) return &t.labels[i];
+  }
+  return nullptr;
+}
+
 void emit_placeholder(BrainCompiler& bc, std::string_view name, bool is_call) {
   char padded[kLabelNameBytes];
   if (!padded_label(bc, name, padded)) return;
+  // Only a gosub or a goto to a label already passed can repeat code, so
+  // only they count against the run's work budget; a gosub also checks its
+  // depth. Brains without them compile exactly as before.
+  if (is_call) {
+    emit_work_check(bc.code);
+    emit_gosub_depth_check(bc.code);
+  } else if (find_label(bc.labels, padded)) {
+    emit_work_check(bc.code);
+  }
   if (is_call) padded[kLabelNameBytes - 1] = static_cast<char>(padded[kLabelNameBytes - 1] | kCallPlaceholderBit);
   bc.placeholders.push_back({bc.code.pos, is_call, bc.line_context});
   for (char c : padded) emit_u8(bc.code, static_cast<uint8_t>(c));
@@ -126,11 +143,9 @@ void define_label(BrainCompiler& bc, std::string_view name) {
   char padded[kLabelNameBytes];
   if (!padded_label(bc, name, padded)) return;
   LabelTable& t = bc.labels;
-  for (int i = 0; i < t.count; ++i) {
-    if (std::memcmp(t.labels[i].name, padded, kLabelNameBytes) == 0) {
-      compile_fail(bc, brain_text::kLabelDefined);
-      return;
-    }
+  if (find_label(t, padded)) {
+    compile_fail(bc, brain_text::kLabelDefined);
+    return;
   }
   if (t.count >= kLabelCapacity) {
     compile_fail(bc, brain_text::kLabelTableFull);
@@ -150,10 +165,7 @@ void resolve_labels(BrainCompiler& bc) {
       char name[kLabelNameBytes];
       std::memcpy(name, bc.code.base + p.position, kLabelNameBytes);
       if (calls) name[kLabelNameBytes - 1] = static_cast<char>(name[kLabelNameBytes - 1] & ~kCallPlaceholderBit);
-      const LabelTable::Label* target = nullptr;
-      for (int i = 0; i < bc.labels.count && !target; ++i) {
-        if (std::memcmp(bc.labels.labels[i].name, name, kLabelNameBytes) == 0) target = &bc.labels.labels[i];
-      }
+      const LabelTable::Label* target = find_label(bc.labels, name);
       if (!target) {
         bc.line_context = p.line_context;
         std::string_view shown(name, kLabelNameBytes);

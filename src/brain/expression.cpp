@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "brain/brain_messages.h"
+#include "brain/run_guard.h"
 #include "fixed/units.h"
 #include "shell/arena.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr Reg kArgumentRegisters[kBuiltinMaxArgs] = {kEax, kEbx, kEcx, kEdx, kEsi};
 constexpr std::string_view kPickingBuiltin = "visual_picked";
+constexpr std::string_view kExecuteBuiltin = "execute";
 constexpr int32_t kElementStride = kElementRecordBytes;
 constexpr int32_t kDivideByZeroResult = 2147483647;
 
@@ -372,6 +374,8 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
     emit_load(bc, kArgumentRegisters[i], op);
   }
   if (name == kPickingBuiltin) bc.picking_used = true;
+  // An execute runs a brain, which may execute more: each counts as work.
+  if (name == kExecuteBuiltin) emit_work_check(bc.code);
   emit_call_near(bc.code, reinterpret_cast<const void*>(static_cast<uintptr_t>(
                               static_cast<uint32_t>(bc.keywords.stubs[row]))));
   return true;
