@@ -124,12 +124,14 @@ bool generate_builtin_stubs(std::span<const BuiltinRow> table, std::vector<int32
 }
 
 int32_t brain_call(int32_t entry, ElementRecord* self) {
-  // No trampoline before the first build: nothing can run yet.
-  if (arena().builtin_stubs[0] == 0) return 0;
-  if (!code_memory_make_executable()) return 0;
-  auto run = reinterpret_cast<Trampoline>(reinterpret_cast<uintptr_t>(arena().builtin_stubs));
+  // Begun even when nothing runs, so no stop reason outlives its run.
   brain_run_begin();
-  int32_t result = run(static_cast<uint32_t>(entry), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
+  int32_t result = 0;
+  // No trampoline before the first build: nothing can run yet.
+  if (arena().builtin_stubs[0] != 0 && code_memory_make_executable()) {
+    auto run = reinterpret_cast<Trampoline>(reinterpret_cast<uintptr_t>(arena().builtin_stubs));
+    result = run(static_cast<uint32_t>(entry), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
+  }
   brain_run_end();
   return result;
 }
