@@ -99,6 +99,40 @@ void BM_CompileLargeBrain(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileLargeBrain)->Arg(100);
 
+// One statement of n nested calls, with plain arguments (abs(abs(...1...)))
+// or with an operation in every argument (abs(1+abs(1+...1...))). Past 1024
+// calls the line needs more temporaries than there are and is refused; the
+// figure is the time to compile or refuse it.
+std::string nested_calls(int n, bool operations) {
+  std::string t = "var x\r\nx=";
+  for (int i = 0; i < n; ++i) t += operations ? "abs(1+" : "abs(";
+  t += "1";
+  t.append(static_cast<size_t>(n), ')');
+  return t;
+}
+
+void BM_CompileNestedCalls(benchmark::State& state) {
+  const std::string text = nested_calls(static_cast<int>(state.range(0)), state.range(1) != 0);
+  std::vector<int32_t> stubs;
+  code_memory_make_writable();
+  generate_builtin_stubs(engine_builtin_table(), &stubs);
+  BrainCompiler bc;
+  compiler_start_build(bc, engine_builtin_table(), stubs);
+  bool refused = false;
+  for (auto _ : state) {
+    bc.code.pos = 0;
+    refused = !compile_brain_text(bc, text);
+    benchmark::DoNotOptimize(bc.code.pos);
+  }
+  state.counters["source_bytes"] = static_cast<double>(text.size());
+  state.counters["refused"] = refused ? 1 : 0;
+  code_memory_make_executable();
+}
+BENCHMARK(BM_CompileNestedCalls)
+    ->ArgsProduct({{500, 1000, 2000, 8000}, {0, 1}})
+    ->ArgNames({"calls", "operations"})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_BuildProject(benchmark::State& state) {
   const int elements = static_cast<int>(state.range(0));
   std::vector<std::string> texts;
@@ -138,6 +172,28 @@ void BM_RunCompiledBrain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(brain_call(e.brain_entry, &e));
 }
 BENCHMARK(BM_RunCompiledBrain);
+
+// A brain that loops: per run, 100 backward jumps and 100 subroutine calls
+// around a little arithmetic.
+void BM_RunLoopingBrain(benchmark::State& state) {
+  std::string text = "var i\r\nvar s\r\ni=0\r\nloop:\r\ngosub add\r\ni=i+1\r\nif i<100\r\ngoto loop\r\nendif\r\n"
+                     "return\r\nadd:\r\ns=s+i*3\r\nreturn";
+  std::vector<BrainBuildElement> list = {{"loop", "l"}};
+  BrainBuildOptions options;
+  options.read = [&text](const std::string&, std::string* bytes) {
+    *bytes = text;
+    return true;
+  };
+  BrainBuildResult built = build_all_brains(list, options);
+  if (!built.message_boxes.empty()) {
+    state.SkipWithError(built.message_boxes[0].c_str());
+    return;
+  }
+  ElementRecord& e = arena().elements[0];
+  for (auto _ : state) benchmark::DoNotOptimize(brain_call(e.brain_entry, &e));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_RunLoopingBrain);
 
 }  // namespace
 }  // namespace vexor

@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "brain/brain_messages.h"
 #include "brain/expression.h"
 #include "platform/fs/fs.h"
 #include "core/arena.h"
 #include "world/project.h"
+#include "brain/run_guard.h"
 
 namespace vexor {
 
@@ -33,12 +35,21 @@ bool is_declaration_line(std::string_view line) {
   return false;
 }
 
+// Builds the result in one pass: replacing in place would move the rest of
+// a long line once per occurrence.
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = s.find(from, at)) != std::string::npos) {
-    s.replace(at, from.size(), to);
-    at += to.size();
+  size_t at = s.find(from);
+  if (at == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  size_t done = 0;
+  for (; at != std::string::npos; at = s.find(from, done)) {
+    out.append(s, done, at - done);
+    out += to;
+    done = at + from.size();
   }
+  out.append(s, done);
+  s = std::move(out);
 }
 
 // Every character between a double quote and the next becomes '.'.
@@ -105,9 +116,25 @@ bool padded_label(BrainCompiler& bc, std::string_view name, char out[kLabelNameB
   return true;
 }
 
+const LabelTable::Label* find_label(const LabelTable& t, const char padded[kLabelNameBytes]) {
+  for (int i = 0; i < t.count; ++i) {
+    if (std::memcmp(t.labels[i].name, padded, kLabelNameBytes) == 0) return &t.labels[i];
+  }
+  return nullptr;
+}
+
 void emit_placeholder(BrainCompiler& bc, std::string_view name, bool is_call) {
   char padded[kLabelNameBytes];
   if (!padded_label(bc, name, padded)) return;
+  // Only a gosub or a goto to a label already passed can repeat code, so
+  // only they count against the run's work budget; a gosub also checks its
+  // depth. Brains without them compile exactly as before.
+  if (is_call) {
+    emit_work_check(bc.code);
+    emit_gosub_depth_check(bc.code);
+  } else if (find_label(bc.labels, padded)) {
+    emit_work_check(bc.code);
+  }
   if (is_call) padded[kLabelNameBytes - 1] = static_cast<char>(padded[kLabelNameBytes - 1] | kCallPlaceholderBit);
   bc.placeholders.push_back({bc.code.pos, is_call, bc.line_context});
   for (char c : padded) emit_u8(bc.code, static_cast<uint8_t>(c));
@@ -117,11 +144,9 @@ void define_label(BrainCompiler& bc, std::string_view name) {
   char padded[kLabelNameBytes];
   if (!padded_label(bc, name, padded)) return;
   LabelTable& t = bc.labels;
-  for (int i = 0; i < t.count; ++i) {
-    if (std::memcmp(t.labels[i].name, padded, kLabelNameBytes) == 0) {
-      compile_fail(bc, brain_text::kLabelDefined);
-      return;
-    }
+  if (find_label(t, padded)) {
+    compile_fail(bc, brain_text::kLabelDefined);
+    return;
   }
   if (t.count >= kLabelCapacity) {
     compile_fail(bc, brain_text::kLabelTableFull);
@@ -141,10 +166,7 @@ void resolve_labels(BrainCompiler& bc) {
       char name[kLabelNameBytes];
       std::memcpy(name, bc.code.base + p.position, kLabelNameBytes);
       if (calls) name[kLabelNameBytes - 1] = static_cast<char>(name[kLabelNameBytes - 1] & ~kCallPlaceholderBit);
-      const LabelTable::Label* target = nullptr;
-      for (int i = 0; i < bc.labels.count && !target; ++i) {
-        if (std::memcmp(bc.labels.labels[i].name, name, kLabelNameBytes) == 0) target = &bc.labels.labels[i];
-      }
+      const LabelTable::Label* target = find_label(bc.labels, name);
       if (!target) {
         bc.line_context = p.line_context;
         std::string_view shown(name, kLabelNameBytes);

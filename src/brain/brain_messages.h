@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "brain/run_guard.h"
+
 namespace vexor::brain_text {
 
 // Front end.
@@ -53,6 +55,17 @@ inline std::string undefined_label(std::string_view name) {
 // Build driver.
 inline std::string brain_error_box(std::string_view element_name, std::string_view error) {
   return "'" + std::string(element_name) + "' brain ERROR!|" + std::string(error);
+}
+
+// Run-time guards: the element update shows these in the run-time error box
+// when a guard stopped an element's brain.
+inline constexpr std::string_view kStopTooMuchWork =
+    "Too much work in one step (10000000 jumps back, gosubs and executes at most)!";
+inline constexpr std::string_view kStopGosubTooDeep = "Subroutines nested too deeply (1024 gosub levels at most)!";
+static_assert(kBrainWorkLimit == 10000000 && kGosubDepthLimit == 1024, "the stop texts name the limits");
+inline std::string brain_stopped_box(std::string_view element_name, BrainStop why) {
+  return "'" + std::string(element_name) + "' brain stopped!|" +
+         std::string(why == BrainStop::kGosubTooDeep ? kStopGosubTooDeep : kStopTooMuchWork);
 }
 
 // Header check.

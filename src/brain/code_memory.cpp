@@ -19,18 +19,54 @@ bool switch_code_memory(platform::PageAccess access) {
   return platform::protect_pages(arena().code_buffer, kCodeMemoryBytes, access);
 }
 
-// Saves the registers the C++ caller expects kept, calls the brain with EDI
-// set, returns its EAX.
+// Places in the trampoline's room: the stop entries (one per BrainStop
+// other than kNone, each loading its reason) and the common stop routine.
+constexpr uint32_t kStopEntryOffset[] = {0, 160, 176};
+constexpr uint32_t kStopCommonOffset = 192;
+
+// Saves the registers the C++ caller expects kept and the guard cells of an
+// enclosing run (execute nests runs), sets them for this run, calls the
+// brain with EDI set and returns its EAX. The stop routine behind it is
+// entered by a jump from anywhere in the brain, however deep in gosubs:
+// it records why, puts the stack back where the run started and leaves
+// through the same epilogue with EAX = 0.
 void emit_trampoline(CodeCursor& c) {
+  const int32_t resume = arena_value(&arena().brain_resume_stack);
+  const int32_t floor = arena_value(&arena().brain_stack_floor);
   constexpr Reg kSaved[] = {kEbx, kEbp, kR12, kR13, kR14, kR15};
+  c.limit = kStopEntryOffset[1];
   for (Reg r : kSaved) emit_push64(c, r);
+  emit_push64_ma(c, resume);
+  emit_push64_ma(c, floor);
   emit_alu64_ri8(c, Alu::kSub, kEsp, 8);  // keep the call 16-byte aligned
+  emit_mov64_mar(c, resume, kEsp);
+  // The brain starts with its return address pushed; each gosub pushes one more.
+  emit_lea64_rmd(c, kEax, kEsp, -8 * (1 + kGosubDepthLimit));
+  emit_mov64_mar(c, floor, kEax);
   emit_mov_rr(c, kEax, kEdi);              // entry
   emit_mov_rr(c, kEdi, kEsi);              // running element
   emit_call64_r(c, kEax);
+  const uint8_t* epilogue = c.here();
   emit_alu64_ri8(c, Alu::kAdd, kEsp, 8);
+  emit_pop64_ma(c, floor);
+  emit_pop64_ma(c, resume);
   for (int i = 5; i >= 0; --i) emit_pop64(c, kSaved[i]);
   emit_ret(c);
+
+  const uint8_t* common = c.base + kStopCommonOffset;
+  for (BrainStop why : {BrainStop::kTooMuchWork, BrainStop::kGosubTooDeep}) {
+    c.pos = kStopEntryOffset[static_cast<int>(why)];
+    c.limit = c.pos + 16;
+    emit_mov_ri(c, kEdi, static_cast<int32_t>(why));
+    emit_jmp_near_to(c, common);
+  }
+  c.pos = kStopCommonOffset;
+  c.limit = kTrampolineBytes;
+  emit_mov64_rma(c, kEsp, resume);
+  emit_mov64_ri(c, kEax, reinterpret_cast<uint64_t>(&brain_run_stopped));
+  emit_call64_r(c, kEax);
+  emit_alu_rr(c, Alu::kXor, kEax, kEax);
+  emit_jmp_near_to(c, epilogue);
 }
 
 // Brain registers to the C++ calling convention; the brain stack may be at
@@ -88,11 +124,20 @@ bool generate_builtin_stubs(std::span<const BuiltinRow> table, std::vector<int32
 }
 
 int32_t brain_call(int32_t entry, ElementRecord* self) {
+  // Begun even when nothing runs, so no stop reason outlives its run.
+  brain_run_begin();
+  int32_t result = 0;
   // No trampoline before the first build: nothing can run yet.
-  if (arena().builtin_stubs[0] == 0) return 0;
-  if (!code_memory_make_executable()) return 0;
-  auto run = reinterpret_cast<Trampoline>(reinterpret_cast<uintptr_t>(arena().builtin_stubs));
-  return run(static_cast<uint32_t>(entry), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
+  if (arena().builtin_stubs[0] != 0 && code_memory_make_executable()) {
+    auto run = reinterpret_cast<Trampoline>(reinterpret_cast<uintptr_t>(arena().builtin_stubs));
+    result = run(static_cast<uint32_t>(entry), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
+  }
+  brain_run_end();
+  return result;
+}
+
+const uint8_t* brain_stop_entry(BrainStop why) {
+  return arena().builtin_stubs + kStopEntryOffset[static_cast<int>(why)];
 }
 
 }  // namespace vexor

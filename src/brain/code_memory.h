@@ -10,10 +10,12 @@
 
 #include "brain/builtin_table.h"
 #include "core/arena.h"
+#include "brain/run_guard.h"
 
 namespace vexor {
 
-inline constexpr uint32_t kTrampolineBytes = 64;
+// The trampoline, with the stop routine of a brain run behind it.
+inline constexpr uint32_t kTrampolineBytes = 256;
 inline constexpr uint32_t kStubSlotBytes = 64;
 inline constexpr int kStubSlots = static_cast<int>((kBuiltinStubBytes - kTrampolineBytes) / kStubSlotBytes);
 
@@ -32,7 +34,11 @@ bool generate_builtin_stubs(std::span<const BuiltinRow> table, std::vector<int32
 // Runs the compiled brain at `entry` with EDI = `self` (a record of the
 // arena's element table) and returns EAX. Gives 0 before any build.
 // Switches code memory to executable when it is not. The C++ caller's
-// registers are preserved as for an ordinary call.
+// registers are preserved as for an ordinary call. A run that a guard
+// stops gives 0 (brain_stop_reason tells why); calls nest through execute.
 int32_t brain_call(int32_t entry, ElementRecord* self);
+
+// Where compiled code jumps to stop its run for `why` (in the stub area).
+const uint8_t* brain_stop_entry(BrainStop why);
 
 }  // namespace vexor

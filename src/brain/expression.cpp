@@ -8,9 +8,14 @@
 //   statements    assignment, if / else / endif, editor calls
 #include "brain/expression.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "brain/brain_messages.h"
+#include "brain/run_guard.h"
 #include "fixed/units.h"
 #include "core/arena.h"
 
@@ -22,6 +27,7 @@ namespace {
 
 constexpr Reg kArgumentRegisters[kBuiltinMaxArgs] = {kEax, kEbx, kEcx, kEdx, kEsi};
 constexpr std::string_view kPickingBuiltin = "visual_picked";
+constexpr std::string_view kExecuteBuiltin = "execute";
 constexpr int32_t kElementStride = kElementRecordBytes;
 constexpr int32_t kDivideByZeroResult = 2147483647;
 
@@ -368,37 +374,162 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
     emit_load(bc, kArgumentRegisters[i], op);
   }
   if (name == kPickingBuiltin) bc.picking_used = true;
+  // An execute runs a brain, which may execute more: each counts as work.
+  if (name == kExecuteBuiltin) emit_work_check(bc.code);
   emit_call_near(bc.code, reinterpret_cast<const void*>(static_cast<uintptr_t>(
                               static_cast<uint32_t>(bc.keywords.stubs[row]))));
   return true;
 }
 
-// Rule 1: the first call argument holding an operator character.
-bool find_complex_argument(std::string_view e, size_t* begin, size_t* end) {
-  std::vector<char> open;
-  for (size_t i = 0; i < e.size(); ++i) {
-    char c = e[i];
-    bool starts_argument = c == '(' || (c == ',' && !open.empty() && open.back() == '(');
-    if (c == '(' || c == '[') open.push_back(c);
-    if ((c == ')' || c == ']') && !open.empty()) open.pop_back();
-    if (!starts_argument) continue;
-    int depth = 0;
-    bool has_operator = false;
-    size_t j = i + 1;
-    for (; j < e.size(); ++j) {
-      char d = e[j];
-      if (depth == 0 && (d == ',' || d == ')')) break;
-      if (d == '(' || d == '[') ++depth;
-      if (d == ')' || d == ']') --depth;
-      if (is_operator_char(d)) has_operator = true;
-    }
-    if (has_operator) {
-      *begin = i + 1;
-      *end = j;
-      return true;
-    }
+// Rule 1 asks, for every call argument, where it ends and whether an operator
+// character lies inside. Both are read off tables built in one pass over the
+// expression, so the complex arguments of a statement are found in time that
+// grows with its length alone, however deeply its calls nest.
+struct ArgumentMap {
+  // end[s]: for an argument starting after position s (an opening bracket or
+  // a comma), the first comma or ')' after s at the depth the argument starts
+  // at, else the end of the text.
+  std::vector<uint32_t> end;
+  std::vector<uint32_t> operators;  // operator characters before position i
+
+  explicit ArgumentMap(std::string_view text);
+  bool has_operator(size_t from, size_t to) const { return operators[to] != operators[from]; }
+};
+
+ArgumentMap::ArgumentMap(std::string_view text) : end(text.size()), operators(text.size() + 1) {
+  const size_t n = text.size();
+  std::vector<int64_t> depth(n + 1);  // brackets opened minus brackets closed before position i
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    depth[i + 1] = depth[i] + (c == '(' || c == '[') - (c == ')' || c == ']');
+    operators[i + 1] = operators[i] + (is_operator_char(c) ? 1 : 0);
   }
-  return false;
+  // From the right, the nearest comma or ')' so far at each depth (-n..n).
+  std::vector<uint32_t> next_stop(2 * n + 1, static_cast<uint32_t>(n));
+  auto slot = [n](int64_t d) { return static_cast<size_t>(d + static_cast<int64_t>(n)); };
+  for (size_t i = n; i-- > 0;) {
+    end[i] = next_stop[slot(depth[i + 1])];
+    if (text[i] == ',' || text[i] == ')') next_stop[slot(depth[i])] = static_cast<uint32_t>(i);
+  }
+}
+
+// An expression whose complex arguments rule 1 is taking, left to right:
+// each one is compiled as an expression of its own before this one goes on.
+// A stack of frames stands in for the recursion, so deep nesting costs no
+// machine stack.
+struct ArgumentFrame {
+  size_t pos;              // next character of the expression to take in
+  size_t end;              // end of this frame's text in the expression
+  int temps_before;        // the temporary counter when the frame started
+  std::string e = {};      // the text so far, complex arguments replaced
+  std::vector<char> open = {};  // brackets open at pos, as rule 1 counts them
+  bool rewritten = false;
+};
+
+// Rules 2 to 5 over a text that holds no complex argument. No rewrite brings
+// back a bracket or an operator, so every search goes on from where the last
+// one of its kind stopped instead of from the start.
+bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
+  constexpr size_t kNone = std::string::npos;
+  size_t call_from = 0;   // no ')' before this
+  size_t group_from = 0;  // no ']' before this
+  size_t operator_from[std::size(kPrecedence)] = {};  // kNone once the operator is gone
+  for (;;) {
+    if (bc.failed) return false;
+    // Rule 2: the innermost call.
+    size_t close = call_from == kNone ? kNone : e.find(')', call_from);
+    if (close == kNone) call_from = kNone;
+    if (close != kNone) {
+      size_t open = e.rfind('(', close);
+      if (open == kNone) {
+        compile_fail(bc, brain_text::kBracketsNesting);
+        return false;
+      }
+      size_t name_start = open;
+      while (name_start > 0 && is_name_char(e[name_start - 1])) --name_start;
+      std::string_view name = std::string_view(e).substr(name_start, open - name_start);
+      if (name.empty()) {
+        compile_fail(bc, brain_text::kSquareBrackets);
+        return false;
+      }
+      if (!compile_call(bc, name, std::string_view(e).substr(open + 1, close - open - 1))) return false;
+      if (name_start > 0 && e[name_start - 1] == kUnaryMinusChar) {
+        emit_neg_r(bc.code, kEax);
+        --name_start;
+      }
+      std::string temp;
+      if (!store_temporary(bc, &temp)) return false;
+      e.replace(name_start, close + 1 - name_start, temp);
+      call_from = name_start;
+      rewritten = true;
+      continue;
+    }
+    // Rule 3: the innermost [group].
+    close = group_from == kNone ? kNone : e.find(']', group_from);
+    if (close == kNone) group_from = kNone;
+    if (close != kNone) {
+      size_t open = e.rfind('[', close);
+      if (open == kNone) {
+        compile_fail(bc, brain_text::kBracketsNesting);
+        return false;
+      }
+      if (!compile_expression(bc, std::string_view(e).substr(open + 1, close - open - 1))) return false;
+      size_t start = open;
+      if (start > 0 && e[start - 1] == kUnaryMinusChar) {
+        emit_neg_r(bc.code, kEax);
+        --start;
+      }
+      std::string temp;
+      if (!store_temporary(bc, &temp)) return false;
+      e.replace(start, close + 1 - start, temp);
+      group_from = start;
+      rewritten = true;
+      continue;
+    }
+    // Rule 4: the first operation of the tightest operator present.
+    bool applied = false;
+    for (size_t k = 0; k < std::size(kPrecedence) && !applied; ++k) {
+      if (operator_from[k] == kNone) continue;
+      char op = kPrecedence[k];
+      size_t at = e.find(op, operator_from[k]);
+      if (at == kNone) {
+        operator_from[k] = kNone;
+        continue;
+      }
+      size_t left = at;
+      while (left > 0 && !is_operator_char(e[left - 1])) --left;
+      size_t right = at + 1;
+      while (right < e.size() && !is_operator_char(e[right])) ++right;
+      std::string_view view = e;
+      if (!compile_binary(bc, view.substr(left, at - left), op, view.substr(at + 1, right - at - 1),
+                          view.substr(left, right - left))) {
+        return false;
+      }
+      std::string temp;
+      if (!store_temporary(bc, &temp)) return false;
+      e.replace(left, right - left, temp);
+      operator_from[k] = left;
+      applied = true;
+    }
+    if (!applied) break;
+    rewritten = true;
+  }
+  if (rewritten) {
+    // What is left must be the temporary of the last step, already in EAX.
+    if (e != "@" + std::to_string(bc.temp_count - 1)) {
+      compile_fail(bc, brain_text::unknown_symbol(e));
+      return false;
+    }
+    return true;
+  }
+  // Rule 5: a single operand.
+  Operand op = classify_operand(bc, e);
+  if (op.kind == OperandKind::kError) {
+    compile_fail(bc, brain_text::unknown_symbol(e));
+    return false;
+  }
+  emit_load(bc, kEax, op);
+  return true;
 }
 
 }  // namespace
@@ -439,114 +570,51 @@ Operand classify_operand(BrainCompiler& bc, std::string_view text) {
   return op;
 }
 
+// Rule 1 first: the first call argument (by where it starts) that holds an
+// operator character is compiled on its own and replaced by its temporary,
+// until no argument holds one; then rules 2 to 5. The argument taken never
+// lies inside another argument and later ones start after it, so one pass
+// from left to right finds them all in order.
 bool compile_expression(BrainCompiler& bc, std::string_view text) {
-  std::string e(text);
-  bool rewritten = false;
+  std::optional<ArgumentMap> map;  // built when the first argument turns up
+  std::vector<ArgumentFrame> frames;
+  frames.push_back({0, text.size(), bc.temp_count});
   for (;;) {
-    if (bc.failed) return false;
-    size_t begin, end;
-    // Rule 1: a call argument that is itself an expression.
-    if (find_complex_argument(e, &begin, &end)) {
-      int before = bc.temp_count;
-      if (!compile_expression(bc, std::string_view(e).substr(begin, end - begin))) return false;
-      std::string name;
-      if (bc.temp_count == before) {
-        if (!store_temporary(bc, &name)) return false;
-      } else {
-        name = "@" + std::to_string(bc.temp_count - 1);
+    ArgumentFrame& f = frames.back();
+    size_t child = std::string_view::npos, child_end = 0;
+    while (f.pos < f.end && child == std::string_view::npos) {
+      size_t s = f.pos++;
+      char c = text[s];
+      f.e += c;
+      bool starts_argument = c == '(' || (c == ',' && !f.open.empty() && f.open.back() == '(');
+      if (c == '(' || c == '[') f.open.push_back(c);
+      if ((c == ')' || c == ']') && !f.open.empty()) f.open.pop_back();
+      if (!starts_argument) continue;
+      if (!map) map.emplace(text);
+      size_t end = std::min<size_t>(map->end[s], f.end);
+      if (map->has_operator(s + 1, end)) {
+        child = s + 1;
+        child_end = end;
       }
-      e.replace(begin, end - begin, name);
-      rewritten = true;
+    }
+    if (child != std::string_view::npos) {
+      f.pos = child_end;
+      frames.push_back({child, child_end, bc.temp_count});
       continue;
     }
-    // Rule 2: the innermost call.
-    size_t close = e.find(')');
-    if (close != std::string::npos) {
-      size_t open = e.rfind('(', close);
-      if (open == std::string::npos) {
-        compile_fail(bc, brain_text::kBracketsNesting);
-        return false;
-      }
-      size_t name_start = open;
-      while (name_start > 0 && is_name_char(e[name_start - 1])) --name_start;
-      std::string_view name = std::string_view(e).substr(name_start, open - name_start);
-      if (name.empty()) {
-        compile_fail(bc, brain_text::kSquareBrackets);
-        return false;
-      }
-      if (!compile_call(bc, name, std::string_view(e).substr(open + 1, close - open - 1))) return false;
-      if (name_start > 0 && e[name_start - 1] == kUnaryMinusChar) {
-        emit_neg_r(bc.code, kEax);
-        --name_start;
-      }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
-      e.replace(name_start, close + 1 - name_start, temp);
-      rewritten = true;
-      continue;
+    if (!rewrite_expression(bc, std::move(f.e), f.rewritten)) return false;
+    if (frames.size() == 1) return true;
+    // The argument's value stands in the enclosing text as a temporary.
+    std::string name;
+    if (bc.temp_count == f.temps_before) {
+      if (!store_temporary(bc, &name)) return false;
+    } else {
+      name = "@" + std::to_string(bc.temp_count - 1);
     }
-    // Rule 3: the innermost [group].
-    close = e.find(']');
-    if (close != std::string::npos) {
-      size_t open = e.rfind('[', close);
-      if (open == std::string::npos) {
-        compile_fail(bc, brain_text::kBracketsNesting);
-        return false;
-      }
-      if (!compile_expression(bc, std::string_view(e).substr(open + 1, close - open - 1))) return false;
-      size_t start = open;
-      if (start > 0 && e[start - 1] == kUnaryMinusChar) {
-        emit_neg_r(bc.code, kEax);
-        --start;
-      }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
-      e.replace(start, close + 1 - start, temp);
-      rewritten = true;
-      continue;
-    }
-    // Rule 4: the first operation of the tightest operator present.
-    bool applied = false;
-    for (char op : kPrecedence) {
-      size_t at = e.find(op);
-      if (at == std::string::npos) continue;
-      size_t left = at;
-      while (left > 0 && !is_operator_char(e[left - 1])) --left;
-      size_t right = at + 1;
-      while (right < e.size() && !is_operator_char(e[right])) ++right;
-      std::string_view view = e;
-      if (!compile_binary(bc, view.substr(left, at - left), op, view.substr(at + 1, right - at - 1),
-                          view.substr(left, right - left))) {
-        return false;
-      }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
-      e.replace(left, right - left, temp);
-      applied = true;
-      break;
-    }
-    if (applied) {
-      rewritten = true;
-      continue;
-    }
-    break;
+    frames.pop_back();
+    frames.back().e += name;
+    frames.back().rewritten = true;
   }
-  if (rewritten) {
-    // What is left must be the temporary of the last step, already in EAX.
-    if (e != "@" + std::to_string(bc.temp_count - 1)) {
-      compile_fail(bc, brain_text::unknown_symbol(e));
-      return false;
-    }
-    return true;
-  }
-  // Rule 5: a single operand.
-  Operand op = classify_operand(bc, e);
-  if (op.kind == OperandKind::kError) {
-    compile_fail(bc, brain_text::unknown_symbol(e));
-    return false;
-  }
-  emit_load(bc, kEax, op);
-  return true;
 }
 
 // --- statements ------------------------------------------------------------

@@ -156,6 +156,11 @@ void emit_imul_rma(CodeCursor& c, Reg dst, int32_t abs) {
   modrm_ma(c, dst, abs);
 }
 
+void emit_dec_ma(CodeCursor& c, int32_t abs) {
+  emit_u8(c, kOpGroup5);
+  modrm_ma(c, static_cast<uint8_t>(Group5::kDec), abs);
+}
+
 void emit_neg_r(CodeCursor& c, Reg r) {
   emit_rex(c, false, 0, r);
   emit_u8(c, kOpGroup3);
@@ -223,6 +228,14 @@ void emit_jmp_near_to(CodeCursor& c, const void* target) {
   emit_u32(c, static_cast<uint32_t>(rel));
 }
 
+void emit_jcc_near_to(CodeCursor& c, Cond cond, const void* target) {
+  // rel32 counts from the end of the six-byte instruction.
+  int32_t rel = rel32_at(c.here(), target) - 1;
+  emit_u8(c, kOpTwoByte);
+  emit_u8(c, static_cast<uint8_t>(kOpJccNear + static_cast<uint8_t>(cond)));
+  emit_u32(c, static_cast<uint32_t>(rel));
+}
+
 void emit_push64(CodeCursor& c, Reg r) {
   emit_rex(c, false, 0, r);
   emit_u8(c, static_cast<uint8_t>(kOpPush + low3(r)));
@@ -249,6 +262,40 @@ void emit_mov64_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp) {
   emit_rex(c, true, dst, base);
   emit_u8(c, kOpMovRRm);
   modrm_md(c, dst, base, disp);
+}
+
+void emit_mov64_rma(CodeCursor& c, Reg dst, int32_t abs) {
+  emit_rex(c, true, dst, 0);
+  emit_u8(c, kOpMovRRm);
+  modrm_ma(c, dst, abs);
+}
+
+void emit_mov64_mar(CodeCursor& c, int32_t abs, Reg src) {
+  emit_rex(c, true, src, 0);
+  emit_u8(c, kOpMovRmR);
+  modrm_ma(c, src, abs);
+}
+
+void emit_lea64_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp) {
+  emit_rex(c, true, dst, base);
+  emit_u8(c, kOpLea);
+  modrm_md(c, dst, base, disp);
+}
+
+void emit_alu64_rma(CodeCursor& c, Alu op, Reg dst, int32_t abs) {
+  emit_rex(c, true, dst, 0);
+  emit_u8(c, alu_load_opcode(op));
+  modrm_ma(c, dst, abs);
+}
+
+void emit_push64_ma(CodeCursor& c, int32_t abs) {
+  emit_u8(c, kOpGroup5);
+  modrm_ma(c, static_cast<uint8_t>(Group5::kPush), abs);
+}
+
+void emit_pop64_ma(CodeCursor& c, int32_t abs) {
+  emit_u8(c, kOpPopRm);
+  modrm_ma(c, 0, abs);
 }
 
 void emit_alu64_ri8(CodeCursor& c, Alu op, Reg r, int8_t imm) {

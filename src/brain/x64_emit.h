@@ -2,7 +2,7 @@
 // named here once, and code is emitted through functions named by operand
 // shape (r = register, i = immediate, md = [base + disp32], ma = [abs32]).
 // Brain code uses the 32-bit registers only; the 64-bit forms serve the
-// calling stubs and the trampoline.
+// calling stubs, the trampoline and the stack check before a gosub.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ enum Opcode : uint8_t {
   kOpTestRmR = 0x85,
   kOpMovRmR = 0x89,       // store
   kOpMovRRm = 0x8B,       // load
+  kOpLea = 0x8D,
+  kOpPopRm = 0x8F,        // /0
   kOpNop = 0x90,
   kOpCdq = 0x99,
   kOpMovRImm = 0xB8,      // + register
@@ -44,8 +46,8 @@ enum Opcode : uint8_t {
 // Arithmetic group: the /digit of 81 and 83; the "reg, r/m" opcode is digit * 8 + 3.
 enum class Alu : uint8_t { kAdd = 0, kOr = 1, kAnd = 4, kSub = 5, kXor = 6, kCmp = 7 };
 enum class Group3 : uint8_t { kNeg = 3, kIdiv = 7 };
-enum class Group5 : uint8_t { kCallIndirect = 2 };
-enum class Cond : uint8_t { kE = 0x4, kNE = 0x5, kL = 0xC, kGE = 0xD, kLE = 0xE, kG = 0xF };
+enum class Group5 : uint8_t { kDec = 1, kCallIndirect = 2, kPush = 6 };
+enum class Cond : uint8_t { kE = 0x4, kNE = 0x5, kBE = 0x6, kS = 0x8, kL = 0xC, kGE = 0xD, kLE = 0xE, kG = 0xF };
 
 // Where code goes. Writing past `limit` writes nothing and sets `overflow`.
 struct CodeCursor {
@@ -78,6 +80,7 @@ void emit_alu_rma(CodeCursor& c, Alu op, Reg dst, int32_t abs);
 void emit_imul_rri(CodeCursor& c, Reg dst, Reg src, int32_t imm);
 void emit_imul_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp);
 void emit_imul_rma(CodeCursor& c, Reg dst, int32_t abs);
+void emit_dec_ma(CodeCursor& c, int32_t abs);
 void emit_neg_r(CodeCursor& c, Reg r);
 void emit_idiv_r(CodeCursor& c, Reg r);
 void emit_test_rr(CodeCursor& c, Reg a, Reg b);
@@ -95,6 +98,7 @@ uint32_t emit_jmp_near(CodeCursor& c);
 void patch_short_here(CodeCursor& c, uint32_t at);
 void emit_call_near(CodeCursor& c, const void* target);
 void emit_jmp_near_to(CodeCursor& c, const void* target);
+void emit_jcc_near_to(CodeCursor& c, Cond cond, const void* target);
 // rel32 from the end of a 5-byte call or jump at `at` to `target`.
 int32_t rel32_at(const uint8_t* at, const void* target);
 
@@ -104,6 +108,12 @@ void emit_pop64(CodeCursor& c, Reg r);
 void emit_mov64_rr(CodeCursor& c, Reg dst, Reg src);
 void emit_mov64_ri(CodeCursor& c, Reg r, uint64_t imm);
 void emit_mov64_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp);
+void emit_mov64_rma(CodeCursor& c, Reg dst, int32_t abs);
+void emit_mov64_mar(CodeCursor& c, int32_t abs, Reg src);
+void emit_lea64_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp);
+void emit_alu64_rma(CodeCursor& c, Alu op, Reg dst, int32_t abs);
+void emit_push64_ma(CodeCursor& c, int32_t abs);
+void emit_pop64_ma(CodeCursor& c, int32_t abs);
 void emit_alu64_ri8(CodeCursor& c, Alu op, Reg r, int8_t imm);
 void emit_call64_r(CodeCursor& c, Reg r);
 void emit_leave(CodeCursor& c);

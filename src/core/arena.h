@@ -75,6 +75,12 @@ struct Arena {
   int32_t literal_range_end;
   int32_t code_executable;      // code pages are currently read + execute
 
+  // Run-time guards of the running brain, which compiled code reaches by
+  // absolute address (see brain/run_guard.h).
+  int32_t brain_work_left;      // jumps back, gosubs and executes the run may still make
+  int64_t brain_resume_stack;   // stack pointer a stopped brain run unwinds to
+  int64_t brain_stack_floor;    // a gosub with the stack pointer at or below this nests too deep
+
   // Compiled brains. Writable while brains compile, executable while they run;
   // it owns its pages alone so the switch touches nothing else.
   alignas(4096) uint8_t code_buffer[kCodeBufferPages];

@@ -1,15 +1,33 @@
 #include "sim/element_update.h"
 
 #include "brain/brain_build.h"
+#include "brain/brain_messages.h"
 #include "brain/code_memory.h"
+#include "builtins/runtime_error.h"
 #include "builtins/screen_texts.h"
 #include "core/arena.h"
 #include "core/run_state.h"
 #include "core/element_record.h"
+#include "core/engine_state.h"
+#include "world/line_fields.h"
 #include "world/project.h"
 #include "world/project_loader.h"
 
 namespace vexor {
+
+namespace {
+
+// Runs element i's brain. A brain that a run-time guard had to stop ends the
+// run like any run-time error; once the run is ending, more stops say nothing
+// new and show no further box.
+void run_brain(int i, ElementRecord& e) {
+  brain_call(e.brain_entry, &e);
+  BrainStop why = brain_stop_reason();
+  if (why == BrainStop::kNone || engine().exit_code == kRuntimeErrorExitCode) return;
+  runtime_error_box(brain_text::brain_stopped_box(line_field(project().lines[i], 1), why));
+}
+
+}  // namespace
 
 void element_update() {
   screen_texts_clear();
@@ -19,8 +37,10 @@ void element_update() {
   for (int i = 0; i <= last; ++i) {
     ElementRecord& e = a.elements[i];
     if ((e.flags & (flag::kOn | flag::kDisabled)) != flag::kOn) continue;
-    if (is_brain_entry(e.brain_entry)) brain_call(e.brain_entry, &e);
-    ++e.timer;
+    if (is_brain_entry(e.brain_entry)) run_brain(i, e);
+    // timer_set can put any value here; the count wraps like every 32-bit
+    // value a brain sees.
+    e.timer = static_cast<int32_t>(static_cast<uint32_t>(e.timer) + 1u);
   }
   LoaderState& loaded = loader_state();
   if (loaded.network_start_countdown > 0) --loaded.network_start_countdown;

@@ -21,6 +21,19 @@ std::string repeat_operation(int operations) {
   return text;
 }
 
+// x=f(f(...f(1)...)) with `calls` opening texts f( (each may hold more).
+std::string nested_calls(int calls, const std::string& open) {
+  std::string text = "x=";
+  for (int i = 0; i < calls; ++i) text += open;
+  text += "1";
+  text.append(static_cast<size_t>(calls), ')');
+  return text;
+}
+
+std::string too_many_values(const std::string& line) {
+  return line + " (2)|Too many intermediate values in one line (1024 at most)!";
+}
+
 std::vector<std::string> declarations(int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) lines.push_back("var v" + std::to_string(i));
@@ -82,6 +95,14 @@ const std::vector<ErrorCase>& error_cases() {
       {"lone LF keeps one line", {"var x", "x=2\nx=3"}, "x=2\nx=3 (2)|Unknown symbol '2\nx'!"},
       {"too many intermediate values", {"var x", repeat_operation(1025)},
        repeat_operation(1025) + " (2)|Too many intermediate values in one line (1024 at most)!"},
+      // Each call takes a temporary; deep nesting is refused as soon as they
+      // run out, not after a rescan of the line per call.
+      {"1025 nested calls", {"var x", nested_calls(1025, "twice(")}, too_many_values(nested_calls(1025, "twice("))},
+      {"8000 nested calls", {"var x", nested_calls(8000, "twice(")}, too_many_values(nested_calls(8000, "twice("))},
+      {"8000 nested calls with operations", {"var x", nested_calls(8000, "twice(1+")},
+       too_many_values(nested_calls(8000, "twice(1+"))},
+      {"100000 nested calls with operations", {"var x", nested_calls(100000, "twice(1+")},
+       too_many_values(nested_calls(100000, "twice(1+"))},
   };
   return cases;
 }
@@ -105,6 +126,7 @@ TEST(BrainErrorsTest, LimitsAreAcceptedUpToTheirEdge) {
       {"102 labels", labels(102)},
       {"label of 16 characters", {"abcdefghijklmnop:", "goto abcdefghijklmnop"}},
       {"1024 intermediate values", {"var x", repeat_operation(1024)}},
+      {"1024 nested calls", {"var x", nested_calls(1024, "twice(")}},
       {"built-in name in mixed case", {"var x", "x=Abs(-5)"}, true},
       {"built-in of no arguments", {"var x", "x=first_element()"}, true},
       {"random with two arguments", {"var x", "x=random(1,6)"}, true},

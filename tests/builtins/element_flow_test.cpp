@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "brain/run_guard.h"
 #include "builtin_fixture.h"
 #include "builtins/element_flow.h"
 #include "builtins/builtin_run_state.h"
@@ -87,6 +88,21 @@ TEST_F(ElementFlowTest, ExecuteNestingIsBounded) {
   el(2).brain_entry = rig_.entry();
   rig_.run(el(2));
   EXPECT_EQ(local(el(2), 0), kMaxExecuteDepth + 1);
+  EXPECT_EQ(builtin_run_state().execute_depth, 0);
+}
+
+TEST_F(ElementFlowTest, ExecuteTreesAreStoppedByTheWorkBudget) {
+  // A brain executing itself twice makes a tree of 2^64 runs: the nesting
+  // cap bounds its depth, not its work. Every execute counts against the
+  // budget of the outermost run; the stop unwinds the whole tree, and the
+  // caller stops at its own next execute.
+  ASSERT_TRUE(rig_.compile({"var n", "n=n+1", "execute(element)", "execute(element)"})) << rig_.error();
+  el(2).brain_entry = rig_.entry();
+  run({"execute(element#1)", "execute(element#1)", "x=1"});
+  EXPECT_EQ(brain_stop_reason(), BrainStop::kTooMuchWork);
+  EXPECT_EQ(x(), 0);
+  EXPECT_GT(local(el(2), 0), 1000 * kMaxExecuteDepth);
+  EXPECT_LE(local(el(2), 0), kBrainWorkLimit);
   EXPECT_EQ(builtin_run_state().execute_depth, 0);
 }
 

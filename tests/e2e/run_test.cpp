@@ -1,6 +1,7 @@
 // Projects run through the engine binary, headless, checked by their dumps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "e2e/project_fixture.h"
@@ -92,6 +93,36 @@ TEST_F(RunTest, ExitCodesEndTheRunOrKeepItGoing) {
     EXPECT_EQ(test::dump_int(dump, "logic_steps"), c.steps) << c.brain;
     EXPECT_EQ(test::dump_boxes(dump), c.boxes) << c.brain;
     EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
+  }
+}
+
+TEST_F(RunTest, ABrainThatNeverReturnsEndsTheRunThroughTheRuntimeErrorBox) {
+  // The runaway brain is stopped in each of the four silent steps and in the
+  // first step, which ends the run; the other element runs in all five.
+  struct Case {
+    const char* what;
+    std::string brain;
+    std::string box;
+    long long count;
+  } cases[] = {
+      {"gosub without end", "var n\r\ngosub down\r\nreturn\r\ndown:\r\nn=n+1\r\ngosub down\r\nreturn\r\n",
+       "'Runaway' brain stopped!|Subroutines nested too deeply (1024 gosub levels at most)!", 5 * 1024},
+      {"goto loop", "var n\r\nagain:\r\nn=n+1\r\ngoto again\r\n",
+       "'Runaway' brain stopped!|Too much work in one step (10000000 jumps back, gosubs and executes at most)!",
+       5 * 10000001LL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_project(dir, "p", {{"Runaway", c.brain}, {"Counter", "var n\r\nn=n+1\r\n"}});
+    const std::string project = dir.read("p.prj");
+    std::string dump = run({"--steps", "100"});
+    EXPECT_EQ(test::dump_int(dump, "exit_code"), INT32_MIN);
+    EXPECT_EQ(test::dump_int(dump, "logic_steps"), 1);
+    EXPECT_EQ(test::dump_boxes(dump), std::vector<std::string>{c.box});
+    EXPECT_EQ(test::dump_record(dump, 0, kLocal0), c.count);
+    EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 5);
+    EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
+    EXPECT_EQ(dir.read("p.prj"), project);
   }
 }
 
