@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Debian packages the engine builds against; safe to run again.
+# Debian packages the engine builds against, the fonts it draws text with and
+# the virtual X server the window tests run under; safe to run again.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
