@@ -49,6 +49,9 @@ struct EngineState {
   // Front and back buffer at the display mode's size and depth; every picture
   // of the job is drawn into back() and shown by display_flip().
   std::unique_ptr<display::FlipChain> display;
+  // Nothing is rendered while this is false: the window lost the focus.
+  // Headless runs are always active.
+  bool render_enabled = true;
 
   int32_t debug_value = 0;
   bool debug_shown = false;

@@ -65,7 +65,7 @@ std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, s
     }
     return platform::create_null_window(std::move(script));
   }
-  return platform::create_sdl_window(kScreenWidth8, kScreenHeight8, harness.windowed, error);
+  return platform::create_sdl_window(harness.windowed, error);
 }
 
 // Start-up in order, the job, and shutdown in reverse order.
@@ -97,7 +97,10 @@ int run_engine(const Invocation& inv) {
 
   int status = 0;
   s.window = create_window(inv.harness, &error);
-  if (s.window) s.display = std::make_unique<display::FlipChain>(*display::display_mode_for_bit(1));
+  if (s.window) {
+    s.display = std::make_unique<display::FlipChain>(*display::display_mode_for_bit(1));
+    s.window->open_picture(s.display->mode().width, s.display->mode().height);
+  }
   if (s.window) {
     run_dispatcher();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
