@@ -23,6 +23,8 @@ struct HarnessOptions {
   int64_t steps = -1;  // end a run after this many logic steps (as if Esc were read)
   std::string input_file;
   std::string dump_state_file;
+  std::string screenshot_file;   // PNG of the picture shown after the last step ...
+  int64_t screenshot_step = -1;  // ... or after this logic step
 };
 
 struct EngineState {

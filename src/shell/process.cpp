@@ -11,6 +11,7 @@
 #include "platform/window/null_window.h"
 #include "core/arena.h"
 #include "core/engine_settings.h"
+#include "core/screenshot.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
 #include "shell/run_mode_file.h"
@@ -122,6 +123,10 @@ int run_engine(const Invocation& inv) {
     run_dispatcher();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
       std::fprintf(stderr, "vexor: cannot write %s\n", inv.harness.dump_state_file.c_str());
+      status = 1;
+    }
+    if (!screenshot_at_job_end(&error)) {
+      std::fprintf(stderr, "vexor: --screenshot: %s\n", error.c_str());
       status = 1;
     }
   } else {
