@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/engine_settings.h"
+#include "e2e/project_fixture.h"
 #include "platform/display/display.h"
 #include "platform/profile/profile.h"
 #include "support/temp_folder.h"
@@ -113,19 +114,33 @@ TEST_F(ScreenshotTest, AMissingConfigIsWrittenBackAdjustedToTheMachine) {
   EXPECT_EQ(png->width(), 640);
 }
 
-// The real SDL window under a virtual X server: the same picture as headless.
-TEST_F(ScreenshotTest, AWindowUnderAVirtualDisplayShowsWhatHeadlessShows) {
+// The real SDL window under a virtual X server draws what headless draws. A
+// windowed run keeps real time and may skip a late step's picture, so the
+// project shows the same picture at every step: a camera whose brain
+// prints one text.
+TEST(ScreenshotWindowTest, AWindowUnderAVirtualDisplayShowsWhatHeadlessShows) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it); the window path is not tested";
+  test::TempFolder dir;
+  ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
+  test::write_project(dir, "p", {{"Camera", "print(\"the same picture\",0,20,20)\r\n"}});
   for (int32_t mode : {1, 8}) {
-    write_config(mode);
-    ASSERT_EQ(run({"--steps", "8", "--screenshot", "headless.png"}), 0);
-    std::string command = "cd '" + work_ + "' && xvfb-run -a -s '-screen 0 1280x1024x24' '" VEXOR_BINARY
-                          "' run every_type.prj --window --steps 8 --screenshot window.png > window.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << dir_.read("work/window.log");
-    EXPECT_EQ(dir_.read("work/window.png"), dir_.read("work/headless.png")) << mode;
+    profile::ProfileText config;
+    config.set_int32(kUserSettingsSection, "DisplayMode", mode);
+    dir.write("config.ini", config.text());
+    ASSERT_EQ(test::run_vexor(dir.path(), {"run", "p.prj", "--headless", "--steps", "8", "--screenshot", "headless.png"}), 0);
+    // The display libraries' own allocations are not this engine's leaks.
+    std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " +
+                          "xvfb-run -a -s '-screen 0 1280x1024x24' '" VEXOR_BINARY
+                          "' run p.prj --window --steps 8 --screenshot window.png > window.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("window.log");
+    EXPECT_EQ(dir.read("window.png"), dir.read("headless.png")) << mode;
     // A window on a 1280 x 1024 desktop offers every mode, as headless does.
-    EXPECT_EQ(written("DisplayMode"), mode);
+    EXPECT_EQ(profile::ProfileText(dir.read("config.ini")).get_int32(kUserSettingsSection, "DisplayMode"), mode);
+    std::string error;
+    auto png = display::load_png(dir.file("window.png"), &error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(png->width(), mode == 1 ? 640 : 800);
   }
 }
 
