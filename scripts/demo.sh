@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds the engine and plays a bundled example project in a fresh working
-# folder: the demo unless another example is named (racing). Headless unless
-# a display is available and --window is given.
-#   bash scripts/demo.sh [--window] [demo|racing]
+# folder: the demo unless another example is named (racing). With a display
+# (DISPLAY or WAYLAND_DISPLAY set) it opens a window on the game, Esc ends
+# it; otherwise, or with --headless, it runs a fixed number of steps without
+# a display and writes the last picture and the final state.
+#   bash scripts/demo.sh [--headless] [demo|racing]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-window=no
+headless=no
 example=demo
 for arg in "$@"; do
   case "$arg" in
-    --window) window=yes ;;
+    --headless) headless=yes ;;
+    --window) headless=no ;;
     *) example="$arg" ;;
   esac
 done
 if [ ! -f "examples/$example/$example.prj" ]; then
   echo "demo: no example named '$example' (see examples/)" >&2
   exit 2
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  headless=yes
 fi
 steps=300
 [ "$example" = racing ] && steps=1800
@@ -27,9 +33,13 @@ mkdir -p "$work/projects/$example"
 cp "examples/$example"/*.prj "$work/projects/$example/"
 cp "examples/$example"/*.3ds "$work/projects/$example/" 2>/dev/null || true
 cd "$work"
-if [ "$window" = yes ]; then
+if [ "$headless" = no ]; then
+  echo "demo: playing $example in a window; Esc ends it"
   ../src/vexor run "projects/$example/$example.prj" --window
 else
-  ../src/vexor run "projects/$example/$example.prj" --headless --steps "$steps" --dump-state state.json
+  ../src/vexor run "projects/$example/$example.prj" --headless --steps "$steps" \
+    --screenshot screenshot.png --dump-state state.json
+  echo "demo: no display, so $example ran headless for $steps steps"
+  echo "demo: the picture after the last step is $work/screenshot.png"
   echo "demo: the final state of every element is in $work/state.json"
 fi

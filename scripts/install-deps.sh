@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Debian packages the engine builds against; safe to run again.
+# Debian packages the engine builds against, the fonts it draws text with and
+# the virtual X server the window tests run under; safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation xvfb xauth
   clang libclang-rt-dev)  # clang and its libFuzzer runtime build the fuzz targets
 missing=()
 for p in "${packages[@]}"; do

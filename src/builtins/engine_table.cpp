@@ -12,6 +12,7 @@
 #include "builtins/motion_builtins.h"
 #include "builtins/race_builtins.h"
 #include "builtins/run_builtins.h"
+#include "builtins/settings_builtins.h"
 #include "builtins/track_builtins.h"
 #include "present/render_builtins.h"
 #include "present/spline_builtins.h"

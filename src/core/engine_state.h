@@ -23,6 +23,8 @@ struct HarnessOptions {
   int64_t steps = -1;  // end a run after this many logic steps (as if Esc were read)
   std::string input_file;
   std::string dump_state_file;
+  std::string screenshot_file;   // PNG of the picture shown after the last step ...
+  int64_t screenshot_step = -1;  // ... or after this logic step
 };
 
 struct EngineState {
@@ -49,8 +51,8 @@ struct EngineState {
   // Front and back buffer at the display mode's size and depth; every picture
   // of the job is drawn into back() and shown by display_flip().
   std::unique_ptr<display::FlipChain> display;
-
-  // Cleared while the window is inactive (minimised); nothing is rendered then.
+  // Nothing is rendered while this is false: the window lost the focus.
+  // Headless runs are always active.
   bool render_enabled = true;
 
   int32_t debug_value = 0;

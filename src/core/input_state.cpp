@@ -58,6 +58,8 @@ void InputState::on_message(const platform::WindowMessage& m) {
     case Kind::kWheel:
       mouse_wheel = -m.wheel_delta;
       break;
+    case Kind::kActivate:  // the engine state's render flag, not input
+      break;
   }
 }
 

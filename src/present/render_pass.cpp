@@ -6,7 +6,7 @@
 #include "present/hood.h"
 #include "present/scene.h"
 #include "present/screen_layers.h"
-#include "present/screen_text_draw.h"
+#include "present/screen_text_drawing.h"
 #include "world/element_types.h"
 #include "world/project.h"
 #include "world/references.h"
@@ -129,6 +129,7 @@ void render_pass(bool flip) {
   if (scene().main_scene) draw_cameras(back);
   draw_counters_and_sprites(back, project().last, scene().modes.selected_sprite, run_state().frames_rendered);
   draw_screen_texts(back);
+  draw_debug_line(back);
   if (flip) display_flip();
 }
 

@@ -1,5 +1,8 @@
 #include "present/scene.h"
 
+#include "core/engine_settings.h"
+#include "present/screen_text_drawing.h"
+
 #include "platform/rm/colour.h"
 #include "present/hood.h"
 #include "present/scene_cameras.h"
@@ -64,6 +67,7 @@ void scene_setup() {
   Scene& s = scene();
   scene_teardown();
   s.modes = SceneModes{};
+  s.texture_filter = texture_filter(settings().filtering);
   s.background_scene = rm::Frame::create();
   s.main_scene = rm::Frame::create();
   s.shadow_scene = rm::Frame::create();
@@ -85,6 +89,7 @@ void scene_setup() {
 void scene_teardown() {
   Scene& s = scene();
   release_visual_objects();
+  screen_text_fonts_release();
   for (rm::AnimationPtr& spline : s.splines) {
     if (!spline) continue;
     rm::FramePtr f = spline->frame();

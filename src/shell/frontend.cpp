@@ -11,7 +11,8 @@ const char* const kUsage =
     "       vexor run PROJECT.prj [OPTIONS]\n"
     "       vexor job --mode N [--project P] [--element E] [OPTIONS]\n"
     "       vexor init DIR\n"
-    "options: --headless --window --steps N --input FILE --dump-state FILE --args \"/n ...\"\n";
+    "options: --headless --window --steps N --input FILE --dump-state FILE\n"
+    "         --screenshot FILE.png [--screenshot-step K] --args \"/n ...\"\n";
 
 namespace {
 
@@ -72,6 +73,12 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     } else if (a == "--dump-state") {
       if (!(v = value())) return fail("--dump-state needs a file");
       inv.harness.dump_state_file = *v;
+    } else if (a == "--screenshot") {
+      if (!(v = value())) return fail("--screenshot needs a file");
+      inv.harness.screenshot_file = *v;
+    } else if (a == "--screenshot-step") {
+      if (!(v = value()) || !to_int64(*v, &n) || n < 0) return fail("--screenshot-step needs a step number, 0 or more");
+      inv.harness.screenshot_step = n;
     } else if (a == "--args") {
       if (!(v = value())) return fail("--args needs a text");
       inv.numbers_text = *v;
@@ -93,6 +100,8 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     }
   }
   if (inv.job && inv.job->run_mode < 0) return fail("job needs --mode N");
+  if (inv.harness.screenshot_step >= 0 && inv.harness.screenshot_file.empty())
+    return fail("--screenshot-step needs --screenshot FILE.png");
   for (size_t k = 0; k < rest.size(); ++k) inv.numbers_text += (k ? " " : "") + rest[k];
   return inv;
 }

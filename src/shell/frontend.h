@@ -7,6 +7,7 @@
 //   vexor init DIR                        lay out a working folder with the data kit
 //
 // OPTIONS: --headless, --window, --steps N, --input FILE, --dump-state FILE,
+//          --screenshot FILE.png, --screenshot-step K,
 //          --args "/n /m ..." (numbers brains read with par_get)
 #pragma once
 

@@ -10,6 +10,8 @@
 #include "platform/fs/fs.h"
 #include "platform/window/null_window.h"
 #include "core/arena.h"
+#include "core/engine_settings.h"
+#include "core/screenshot.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
 #include "core/message_box.h"
@@ -66,7 +68,24 @@ std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, s
     }
     return platform::create_null_window(std::move(script));
   }
-  return platform::create_sdl_window(kScreenWidth8, kScreenHeight8, harness.windowed, error);
+  return platform::create_sdl_window(harness.windowed, error);
+}
+
+// Device start-up: the rendering device (the software rasterizer is the one
+// there is), the display mode among those the window offers, the window
+// opened for pictures of that size and the display's buffers at exactly the
+// mode's size and depth. The settings are written after each choice.
+void start_display() {
+  EngineState& s = engine();
+  EngineSettings& config = settings();
+  settings_adopt_devices(&config, kRenderingDeviceCount);
+  settings_write(config, settings_path());
+  std::vector<platform::ScreenMode> modes = s.window->screen_modes();
+  display::DisplayMode mode = choose_display_mode(&config, offered_display_modes(modes, s.window->window_area()));
+  s.window->open_picture(mode.width, mode.height);
+  s.display = std::make_unique<display::FlipChain>(mode);
+  s.render_enabled = true;
+  settings_write(config, settings_path());
 }
 
 // Start-up in order, the job, and shutdown in reverse order.
@@ -99,13 +118,19 @@ int run_engine(const Invocation& inv) {
   // The network start joins here once sessions exist.
   s.netmode_present = fs::exists(s.working_folder + "netmode.ini");
 
+  settings() = settings_read(settings_path());
+
   int status = 0;
   s.window = create_window(inv.harness, &error);
-  if (s.window) s.display = std::make_unique<display::FlipChain>(*display::display_mode_for_bit(1));
   if (s.window) {
+    start_display();
     run_dispatcher();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
       std::fprintf(stderr, "vexor: cannot write %s\n", inv.harness.dump_state_file.c_str());
+      status = 1;
+    }
+    if (!screenshot_at_job_end(&error)) {
+      std::fprintf(stderr, "vexor: --screenshot: %s\n", error.c_str());
       status = 1;
     }
   } else {

@@ -13,6 +13,7 @@
 #include "core/arena.h"
 #include "core/input_waits.h"
 #include "core/message_box.h"
+#include "core/screenshot.h"
 #include "core/engine_state.h"
 #include "sim/collision_pass.h"
 #include "sim/element_update.h"
@@ -138,6 +139,7 @@ RunOutcome run_project() {
   start_run(&saved);
 
   for (;;) {
+    screenshot_after_step(outcome.steps);
     // The harness's step limit ends the run as if Esc were read.
     if (s.harness.steps >= 0 && outcome.steps >= s.harness.steps) {
       outcome.ended_by_escape = true;
@@ -167,6 +169,7 @@ RunOutcome run_project() {
     render_step();
   }
 
+  screenshot_after_run(outcome.steps);
   end_run(saved);
   outcome.recorded_track_bytes = static_cast<int32_t>(track_recording().size());
   return outcome;

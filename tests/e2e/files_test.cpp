@@ -115,10 +115,11 @@ TEST_F(FilesTest, AnEditingJobOnAPathItCannotTakeWritesNothing) {
     EXPECT_EQ(boxes.size(), 1u);
     const bool too_many = std::string(project) == "big.prj";
     EXPECT_TRUE(has_box_containing(boxes, too_many ? "holds 300 elements" : "is not a project file"));
-    // Only the job file and the dump may be new.
+    // Only the job file, the dump and the engine settings written at every
+    // start may be new.
     auto after = test::list_files(dir.path());
     for (auto* list : {&before, &after})
-      for (const char* made : {"dump.json", "work/runmode.ini"})
+      for (const char* made : {"dump.json", "work/runmode.ini", "work/config.ini"})
         list->erase(std::remove(list->begin(), list->end(), made), list->end());
     EXPECT_EQ(after, before);
   }

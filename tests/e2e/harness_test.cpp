@@ -11,7 +11,7 @@ namespace {
 
 using test::dump_int;
 
-TEST(Harness, InitThenRunModeTenWritesNothingButTheJobFile) {
+TEST(Harness, InitThenRunModeTenWritesNothingButTheJobFileAndTheSettings) {
   test::TempFolder dir;
   ASSERT_EQ(test::run_vexor(dir.path(), {"init", "game"}), 0);
   std::string game = dir.file("game/");
@@ -19,6 +19,7 @@ TEST(Harness, InitThenRunModeTenWritesNothingButTheJobFile) {
   EXPECT_NE(std::find(before.begin(), before.end(), "data/sinusbig.bin"), before.end());
   ASSERT_EQ(test::run_vexor(game, {"job", "--mode", "10", "--headless"}), 0);
   before.push_back("runmode.ini");
+  before.push_back("config.ini");  // read and written back at every start
   std::sort(before.begin(), before.end());
   EXPECT_EQ(test::list_files(game), before);
 }

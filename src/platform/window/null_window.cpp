@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/display/display.h"
+
 namespace vexor::platform {
 
 namespace {
@@ -43,6 +45,13 @@ class NullWindow final : public Window {
     return k;
   }
   bool headless() const override { return true; }
+  // Pictures live in memory, so every mode of the table can be made.
+  std::vector<ScreenMode> screen_modes() const override {
+    std::vector<ScreenMode> modes;
+    for (const display::DisplayMode& m : display::kDisplayModes)
+      modes.push_back({m.width, m.height, 8 * display::bytes_per_pixel(m.format)});
+    return modes;
+  }
 
  private:
   void deliver(const ScriptEvent& e, const std::function<void(const WindowMessage&)>& sink) {

@@ -1,5 +1,6 @@
 // The headless window: no display; messages, key state, mouse and joysticks
-// come from an input script, step by step.
+// come from an input script, step by step. It offers every display mode and
+// is always active.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -36,9 +37,14 @@ int control_character(int scan_code) {
   }
 }
 
+// The texture format that holds a surface's pixel memory unchanged.
+Uint32 texture_format(display::PixelFormat f) {
+  return f == display::PixelFormat::kRgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* window) : window_(window) {
+  SdlWindow(SDL_Window* window, bool windowed) : window_(window), windowed_(windowed) {
     for (int i = 0; i < 2; ++i) joysticks_[i] = nullptr;
     open_joysticks();
     SDL_StartTextInput();
@@ -46,6 +52,8 @@ class SdlWindow final : public Window {
   ~SdlWindow() override {
     for (SDL_Joystick* j : joysticks_)
       if (j) SDL_JoystickClose(j);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
   }
@@ -75,6 +83,14 @@ class SdlWindow final : public Window {
         sink(WindowMessage{WindowMessage::Kind::kWheel, 0, 0, false, ev.wheel.y * 120});
       } else if (ev.type == SDL_JOYDEVICEADDED || ev.type == SDL_JOYDEVICEREMOVED) {
         open_joysticks();
+      } else if (ev.type == SDL_WINDOWEVENT) {
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          WindowMessage m{WindowMessage::Kind::kActivate};
+          m.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          sink(m);
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          show_texture();  // the last picture again, after the desktop drew over it
+        }
       }
     }
   }
@@ -87,14 +103,32 @@ class SdlWindow final : public Window {
     return false;
   }
 
+  // The pointer in picture pixels: the window's scaling and borders taken
+  // off, clamped to the picture.
   MouseState mouse() const override {
     MouseState m;
-    Uint32 b = SDL_GetMouseState(&m.x, &m.y);
+    int wx = 0, wy = 0;
+    Uint32 b = SDL_GetMouseState(&wx, &wy);
+    m.x = wx;
+    m.y = wy;
+    if (renderer_) {
+      float lx = 0, ly = 0;
+      SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+      m.x = std::clamp(static_cast<int>(lx), 0, picture_width_ - 1);
+      m.y = std::clamp(static_cast<int>(ly), 0, picture_height_ - 1);
+    }
     m.buttons = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
                 ((b & SDL_BUTTON_MMASK) ? 4 : 0);
     return m;
   }
-  void set_mouse(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+  void set_mouse(int x, int y) override {
+    int wx = x, wy = y;
+    if (renderer_) {
+      // The centre of the picture pixel, so that reading it back gives x, y.
+      SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, &wx, &wy);
+    }
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
   void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
   JoystickState joystick(int number) override {
@@ -119,7 +153,68 @@ class SdlWindow final : public Window {
   }
   bool headless() const override { return false; }
 
+  std::vector<ScreenMode> screen_modes() const override {
+    std::vector<ScreenMode> modes;
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(display, i, &m) == 0)
+        modes.push_back({m.w, m.h, 8 * static_cast<int>(SDL_BYTESPERPIXEL(m.format))});
+    }
+    return modes;
+  }
+
+  std::optional<ScreenMode> window_area() const override {
+    if (!windowed_) return std::nullopt;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &r) != 0) return std::nullopt;
+    return ScreenMode{r.w, r.h, 32};
+  }
+
+  void open_picture(int width, int height) override {
+    picture_width_ = std::max(1, width);
+    picture_height_ = std::max(1, height);
+    if (windowed_) {
+      SDL_SetWindowSize(window_, picture_width_, picture_height_);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_ShowWindow(window_);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return;
+    // Scaled to the window with the aspect kept; bars left and right or
+    // above and below stay black.
+    SDL_RenderSetLogicalSize(renderer_, picture_width_, picture_height_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void present(const display::Surface& surface) override {
+    if (!renderer_) return;
+    Uint32 format = texture_format(surface.format());
+    if (!texture_ || texture_width_ != surface.width() || texture_height_ != surface.height() ||
+        texture_format_ != format) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surface.width(), surface.height());
+      if (!texture_) return;
+      texture_width_ = surface.width();
+      texture_height_ = surface.height();
+      texture_format_ = format;
+    }
+    SDL_UpdateTexture(texture_, nullptr, surface.row(0), surface.pitch());
+    show_texture();
+  }
+
  private:
+  void show_texture() {
+    if (!renderer_ || !texture_) return;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
   static uint32_t hat_hundredths(Uint8 hat) {
     switch (hat) {
       case SDL_HAT_UP: return 0;
@@ -144,25 +239,32 @@ class SdlWindow final : public Window {
   }
 
   SDL_Window* window_;
+  bool windowed_;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  Uint32 texture_format_ = 0;
+  int picture_width_ = 640, picture_height_ = 480;
   std::array<SDL_Joystick*, 2> joysticks_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> create_sdl_window(int width, int height, bool windowed, std::string* error) {
+std::unique_ptr<Window> create_sdl_window(bool windowed, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
     if (error) *error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
   }
-  Uint32 flags = windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* w = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
+  // Smooth scaling of the picture to the window.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* w = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
   if (!w) {
     if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     return nullptr;
   }
-  return std::make_unique<SdlWindow>(w);
+  return std::make_unique<SdlWindow>(w, windowed);
 }
 
 }  // namespace vexor::platform

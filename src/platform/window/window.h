@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/display/surface.h"
 
@@ -18,12 +19,19 @@ namespace vexor::platform {
 inline constexpr int kScanCodeCount = 256;
 
 struct WindowMessage {
-  enum class Kind { kKeyDown, kCharacter, kWheel };
+  enum class Kind { kKeyDown, kCharacter, kWheel, kActivate };
   Kind kind = Kind::kKeyDown;
   int scan_code = 0;     // key down and character
   int character = 0;     // character: the typed byte
   bool char_follows = false;  // key down: a character message for it is waiting
   int wheel_delta = 0;   // wheel: signed delta, 120 per notch
+  bool active = false;   // activate: the window gained (true) or lost the focus
+};
+
+// A picture size and colour depth the screen can show.
+struct ScreenMode {
+  int width = 0, height = 0;
+  int bits = 0;  // bits per pixel: 16 or 32 for the modes pictures use
 };
 
 struct JoystickState {
@@ -54,12 +62,23 @@ class Window {
   // The scripted answer (button number from 1) for the next message box, if any.
   virtual std::optional<int> next_box_answer() { return std::nullopt; }
   virtual bool headless() const = 0;
+
+  // The modes the screen can switch to, as the system lists them.
+  virtual std::vector<ScreenMode> screen_modes() const { return {}; }
+  // A window on the desktop (rather than the whole screen): the largest
+  // picture it can show unscaled. Nothing at full screen and headless.
+  virtual std::optional<ScreenMode> window_area() const { return std::nullopt; }
+  // Readies the window for pictures of this size and shows it; the pointer
+  // position is in picture pixels from then on.
+  virtual void open_picture(int /*width*/, int /*height*/) {}
   // Shows a finished picture (the display's front buffer); the null window
   // keeps nothing.
   virtual void present(const display::Surface&) {}
 };
 
-// SDL2 window of the given size; null with a message when no display can be opened.
-std::unique_ptr<Window> create_sdl_window(int width, int height, bool windowed, std::string* error);
+// SDL2 window, hidden until open_picture: the whole screen, or with
+// `windowed` a window of the picture's size. Null with a message when no
+// display can be opened.
+std::unique_ptr<Window> create_sdl_window(bool windowed, std::string* error);
 
 }  // namespace vexor::platform

@@ -1,0 +1,58 @@
+#include "core/screenshot.h"
+
+#include "core/engine_state.h"
+
+namespace vexor {
+
+namespace {
+
+struct ScreenshotState {
+  bool taken = false;
+  std::string error;
+};
+
+ScreenshotState& state() {
+  static ScreenshotState s;
+  return s;
+}
+
+void take() {
+  EngineState& s = engine();
+  ScreenshotState& shot = state();
+  if (shot.taken || s.harness.screenshot_file.empty()) return;
+  shot.taken = true;
+  if (!s.display) {
+    shot.error = "no display to take " + s.harness.screenshot_file + " from";
+    return;
+  }
+  display::save_png(s.display->front(), s.harness.screenshot_file, &shot.error);
+}
+
+}  // namespace
+
+void screenshot_after_step(int64_t step) {
+  if (engine().harness.screenshot_step == step) take();
+}
+
+void screenshot_after_run(int64_t steps) {
+  int64_t wanted = engine().harness.screenshot_step;
+  if (wanted < 0 || wanted == steps) take();
+}
+
+bool screenshot_at_job_end(std::string* error) {
+  const HarnessOptions& h = engine().harness;
+  ScreenshotState& shot = state();
+  if (h.screenshot_file.empty()) return true;
+  if (!shot.taken && h.screenshot_step >= 0) {
+    *error = "the job ended before logic step " + std::to_string(h.screenshot_step) + "; no screenshot written";
+    return false;
+  }
+  take();
+  if (!shot.error.empty()) {
+    *error = shot.error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vexor
