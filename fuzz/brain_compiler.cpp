@@ -2,6 +2,7 @@
 // of one brain against the engine's whole built-in table, in the run's
 // compile mode and, for texts with editor lines, the virtual editor's.
 #include "brain/brain_build.h"
+#include "builtins/engine_table.h"
 #include "brain_inputs.h"
 #include "fuzz_support.h"
 #include "core/arena.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BrainBuildElement element{"Fuzz", "brains\\fuzz.brn"};
   BrainBuildOptions options;
   options.folder_path = g_folder;
+  options.table = engine_builtin_table();
   options.read = [text](const std::string&, std::string* out) {
     out->assign(text);
     return true;

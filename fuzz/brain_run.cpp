@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brain/brain_build.h"
+#include "builtins/engine_table.h"
 #include "brain_inputs.h"
 #include "builtins/handle_table.h"
 #include "builtins/ports.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brain/builtin_table.h"
+#include "builtins/engine_table.h"
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "seed_formats.h"
