@@ -15,13 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // An empty file is a known fault of the reader, fixed separately.
-  if (size == 0) return -1;
-  // A short file leaves the rest of the map as it was: start each input from
-  // the same map.
+  // A file of any other size than the map's is refused and changes nothing:
+  // start each input from the same map.
   std::memset(arena().collision_map, 0, kCollisionMapBytes);
   std::string path = fuzz::write_input("p.col", data, size);
-  fuzz::check(collision_map_read(path), "an existing map file is read");
+  fuzz::check(collision_map_read(path) == (size == kCollisionMapBytes), "a map file is read exactly when it has the map's size");
   int pairs = collision_pairs_build(kMaxElements - 1);
   const CollisionPairList& list = collision_pairs();
   fuzz::check(pairs == list.count && pairs >= 0 && pairs <= kMaxCollisionPairs, "the pair list keeps to its room");
