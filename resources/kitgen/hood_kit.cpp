@@ -147,34 +147,6 @@ Bytes make_hood_half(int n, bool second) {
   return text_bytes(mesh.x_file());
 }
 
-// 24-bit bottom-up BMP of `width` x `height` from 0xRRGGBB pixels, top row first.
-Bytes encode_bmp(int width, int height, const std::vector<uint32_t>& pixels) {
-  const int stride = (width * 3 + 3) & ~3;
-  const uint32_t image_bytes = uint32_t(stride) * uint32_t(height);
-  Bytes out;
-  out.push_back('B');
-  out.push_back('M');
-  put_u32(out, 54 + image_bytes);
-  put_u32(out, 0);
-  put_u32(out, 54);
-  put_u32(out, 40);
-  put_i32(out, width);
-  put_i32(out, height);
-  put_u16(out, 1);
-  put_u16(out, 24);
-  for (uint32_t v : {0u, image_bytes, 2835u, 2835u, 0u, 0u}) put_u32(out, v);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = pixels[size_t(y) * width + x];
-      out.push_back(uint8_t(p));
-      out.push_back(uint8_t(p >> 8));
-      out.push_back(uint8_t(p >> 16));
-    }
-    for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
-  }
-  return out;
-}
-
 uint32_t mix(uint32_t a, uint32_t b, float t) {
   uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
@@ -219,6 +191,34 @@ Bytes make_default_sky() {
     }
   }
   return encode_bmp(kWidth, kHeight, pixels);
+}
+
+// 24-bit bottom-up BMP of `width` x `height` from 0xRRGGBB pixels, top row first.
+Bytes encode_bmp(int width, int height, const std::vector<uint32_t>& pixels) {
+  const int stride = (width * 3 + 3) & ~3;
+  const uint32_t image_bytes = uint32_t(stride) * uint32_t(height);
+  Bytes out;
+  out.push_back('B');
+  out.push_back('M');
+  put_u32(out, 54 + image_bytes);
+  put_u32(out, 0);
+  put_u32(out, 54);
+  put_u32(out, 40);
+  put_i32(out, width);
+  put_i32(out, height);
+  put_u16(out, 1);
+  put_u16(out, 24);
+  for (uint32_t v : {0u, image_bytes, 2835u, 2835u, 0u, 0u}) put_u32(out, v);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[size_t(y) * width + x];
+      out.push_back(uint8_t(p));
+      out.push_back(uint8_t(p >> 8));
+      out.push_back(uint8_t(p >> 16));
+    }
+    for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
+  }
+  return out;
 }
 
 }  // namespace kitgen

@@ -44,6 +44,8 @@ struct Image8 {
 };
 // The image as a run-length coded 8-bit PCX file with the UI palette.
 Bytes encode_pcx(const Image8& image);
+// 24-bit bottom-up BMP of `width` x `height` from 0xRRGGBB pixels, top row first.
+Bytes encode_bmp(int width, int height, const std::vector<uint32_t>& pixels);
 
 // Default images (default_images.cpp, counter_font.cpp).
 Bytes make_error_image();

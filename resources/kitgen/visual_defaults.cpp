@@ -17,40 +17,6 @@ constexpr int kCellEdge = 8;
 // that a texture's orientation shows on screen.
 constexpr uint32_t kLight = 0xC8C8C8, kDark = 0x646464, kMark = 0xE07020;
 
-// An uncompressed 24-bit BMP: rows bottom up, each padded to 4 bytes.
-Bytes encode_bmp24(int width, int height, uint32_t (*pixel)(int x, int y)) {
-  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
-  const uint32_t image_bytes = stride * uint32_t(height);
-  Bytes out;
-  out.push_back('B');
-  out.push_back('M');
-  put_u32(out, 54 + image_bytes);
-  put_u32(out, 0);
-  put_u32(out, 54);
-  put_u32(out, 40);
-  put_i32(out, width);
-  put_i32(out, height);
-  put_u16(out, 1);   // planes
-  put_u16(out, 24);  // bits per pixel
-  put_u32(out, 0);   // uncompressed
-  put_u32(out, image_bytes);
-  put_u32(out, 2835);  // 72 dots per inch
-  put_u32(out, 2835);
-  put_u32(out, 0);
-  put_u32(out, 0);
-  for (int y = height - 1; y >= 0; --y) {
-    const size_t row_start = out.size();
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = pixel(x, y);
-      out.push_back(static_cast<uint8_t>(c));
-      out.push_back(static_cast<uint8_t>(c >> 8));
-      out.push_back(static_cast<uint8_t>(c >> 16));
-    }
-    out.resize(row_start + stride, 0);
-  }
-  return out;
-}
-
 uint32_t default_texel(int x, int y) {
   if (x < kCellEdge && y < kCellEdge) return kMark;
   return ((x / kCellEdge) ^ (y / kCellEdge)) & 1 ? kDark : kLight;
@@ -68,7 +34,12 @@ std::string number(float v) {
 
 // images/default_.bmp: 64 x 64 grey checker of 8-texel cells, the top-left
 // cell orange.
-Bytes make_default_texture() { return encode_bmp24(kTextureEdge, kTextureEdge, default_texel); }
+Bytes make_default_texture() {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < kTextureEdge; ++y)
+    for (int x = 0; x < kTextureEdge; ++x) pixels.push_back(default_texel(x, y));
+  return encode_bmp(kTextureEdge, kTextureEdge, pixels);
+}
 
 // xvisuals/default_.x: a text X file holding one frame with a cube of side 1
 // around its origin, in light grey, every side wound clockwise seen from
