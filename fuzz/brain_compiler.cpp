@@ -3,7 +3,6 @@
 // compile mode and, for texts with editor lines, the virtual editor's.
 #include "brain/brain_build.h"
 #include "builtins/engine_table.h"
-#include "brain_inputs.h"
 #include "fuzz_support.h"
 #include "core/arena.h"
 
@@ -23,7 +22,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (fuzz::too_many_brackets(text)) return -1;
   const BrainBuildElement element{"Fuzz", "brains\\fuzz.brn"};
   BrainBuildOptions options;
   options.folder_path = g_folder;

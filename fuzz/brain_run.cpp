@@ -8,7 +8,6 @@
 
 #include "brain/brain_build.h"
 #include "builtins/engine_table.h"
-#include "brain_inputs.h"
 #include "builtins/handle_table.h"
 #include "builtins/ports.h"
 #include "builtins/pose_stack.h"
@@ -37,11 +36,9 @@ constexpr int kRunSteps = 30;  // one second of the run, warm-up steps included
 
 // Built-ins that start or stop other programs or open files the brain names
 // do nothing here: the fuzzer must not reach the rest of the machine. The
-// file readers behind them have their own targets. `execute` is the known
-// unbounded call tree, fixed on its own.
-constexpr std::string_view kOutsideWorld[] = {"run",        "run_task",    "stop_task", "a_load",
-                                              "a_save",     "globals_load", "globals_save", "file_exists",
-                                              "execute"};
+// file readers behind them have their own targets.
+constexpr std::string_view kOutsideWorld[] = {"run",          "run_task",     "stop_task",  "a_load", "a_save",
+                                              "globals_load", "globals_save", "file_exists"};
 
 std::vector<BuiltinRow> g_table;
 std::string g_folder;  // the project root as brains see it, `\` separated
@@ -124,7 +121,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (fuzz::too_many_brackets(text) || fuzz::may_jump(text)) return -1;
   reset_run_state();
   restore_loaded_project();
   project_init_pass();
