@@ -25,10 +25,21 @@ std::string element_line(const ElementSpec& e) {
 }  // namespace
 
 void write_project(const TempFolder& dir, const std::string& name, const std::vector<ElementSpec>& elements) {
-  std::string text = ";" + name + "\r\n" + std::to_string(elements.size()) + "\r\n";
-  for (const ElementSpec& e : elements) text += element_line(e) + "\r\n";
+  std::vector<std::string> lines, brains;
+  for (const ElementSpec& e : elements) {
+    lines.push_back(element_line(e));
+    brains.push_back(e.brain);
+  }
+  write_project_lines(dir, name, lines, brains);
+}
+
+void write_project_lines(const TempFolder& dir, const std::string& name, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& brains) {
+  std::string text = ";" + name + "\r\n" + std::to_string(lines.size()) + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   text += "|1|\r\n";
-  for (size_t k = 0; k < elements.size(); ++k) text += "@" + std::to_string(k) + "\r\n" + elements[k].brain;
+  for (size_t k = 0; k < lines.size(); ++k)
+    text += "@" + std::to_string(k) + "\r\n" + (k < brains.size() ? brains[k] : std::string());
   dir.write(name + ".prj", text);
 }
 

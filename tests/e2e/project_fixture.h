@@ -20,6 +20,11 @@ struct ElementSpec {
 // Writes NAME.prj into `dir` with one camera-type element per spec.
 void write_project(const TempFolder& dir, const std::string& name, const std::vector<ElementSpec>& elements);
 
+// Writes NAME.prj into `dir` with whole element lines; brains[k], when
+// given, is line k's brain.
+void write_project_lines(const TempFolder& dir, const std::string& name, const std::vector<std::string>& lines,
+                         const std::vector<std::string>& brains = {});
+
 // The integer value of a top-level key of a state dump; LLONG_MIN when absent.
 long long dump_int(const std::string& dump, const std::string& key);
 

@@ -30,17 +30,6 @@ namespace {
 // Colours of the stand-in boxes, by object index.
 constexpr uint32_t kBoxColours[] = {0xFFD04020, 0xFF30A0E0, 0xFFE0C030, 0xFF60C060, 0xFFC060C0};
 
-struct KitAspect {
-  int type;
-  const char* path;
-};
-constexpr KitAspect kKitAspects[] = {
-    {kCameraType, "cameras/default_.03d"}, {kFlatType, "data/error.pcx"},
-    {kSpriteType, "sprites/default_.pcx"}, {kFrameType, "frames/default_.pcx"},
-    {kBackgroundType, "bckgrnds/default_.pcx"}, {kCounterType, "counters/default_.pcx"},
-    {kVisualType, "visuals/default_.v3d"},
-};
-
 void replace_frame(rm::FramePtr& slot, const rm::FramePtr& parent) {
   if (slot && slot->parent()) slot->parent()->remove_child(slot);
   slot = rm::Frame::create(parent);
@@ -68,10 +57,8 @@ SceneRig::~SceneRig() {
 }
 
 std::string SceneRig::line(int type, const std::string& settings) const {
-  std::string aspect;
-  for (const KitAspect& k : kKitAspects)
-    if (k.type == type) aspect = dir.file(k.path);
-  std::string l = element_line(type, aspect, settings);
+  const std::string kit = kit_aspect(type);
+  std::string l = element_line(type, kit.empty() ? std::string() : dir.file(kit), settings);
   set_line_field(&l, 33, "1");
   return l;
 }

@@ -18,12 +18,9 @@
 #include "platform/display/surface.h"
 #include "platform/rm/frame.h"
 #include "support/temp_folder.h"
+#include "world/loader_fixtures.h"
 
 namespace vexor::test {
-
-// Element type codes of the project lines.
-inline constexpr int kCameraType = 0, kFlatType = 2, kSpriteType = 5, kFrameType = 6, kBackgroundType = 7,
-                     kCounterType = 8, kLightType = 10, kVisualType = 11;
 
 class SceneRig {
  public:

@@ -63,6 +63,26 @@ inline std::string element_line(int type, const std::string& aspect, const std::
   return line;
 }
 
+// Element type codes of the project lines.
+inline constexpr int kCameraType = 0, kFlatType = 2, kSpriteType = 5, kFrameType = 6, kBackgroundType = 7,
+                     kCounterType = 8, kLightType = 10, kVisualType = 11, kModelType = 13;
+
+// The kit's default aspect of `type`, relative to a working folder; empty
+// for types whose aspect is not a file (lights).
+inline std::string kit_aspect(int type) {
+  switch (type) {
+    case kCameraType: return "cameras/default_.03d";
+    case kFlatType: return "data/error.pcx";
+    case kSpriteType: return "sprites/default_.pcx";
+    case kFrameType: return "frames/default_.pcx";
+    case kBackgroundType: return "bckgrnds/default_.pcx";
+    case kCounterType: return "counters/default_.pcx";
+    case kVisualType: return "visuals/default_.v3d";
+    case kModelType: return "xvisuals/default_.x";
+    default: return "";
+  }
+}
+
 // Points the shell at `dir` and puts `lines` into the project table.
 inline void use_project(const TempFolder& dir, const std::vector<std::string>& lines) {
   EngineState& s = engine();
