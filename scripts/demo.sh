@@ -31,7 +31,7 @@ rm -rf "$work"
 build/src/vexor init "$work"
 mkdir -p "$work/projects/$example"
 cp "examples/$example"/*.prj "$work/projects/$example/"
-cp "examples/$example"/*.3ds "$work/projects/$example/" 2>/dev/null || true
+for extra in 3ds v3d; do cp "examples/$example"/*.$extra "$work/projects/$example/" 2>/dev/null || true; done
 cd "$work"
 if [ "$headless" = no ]; then
   echo "demo: playing $example in a window; Esc ends it"

@@ -136,16 +136,17 @@ TEST_F(RunTest, ADisabledElementKeepsItsTimer) {
   EXPECT_EQ(test::dump_record(dump, 0, kTimer), 10);
 }
 
-TEST_F(RunTest, TheDemoProjectBobsTurnsAndCountsItsTurns) {
+TEST_F(RunTest, TheDemoProjectBobsTurnsAndCounts) {
   std::filesystem::copy_file(VEXOR_SOURCE_DIR "/examples/demo/demo.prj", dir.file("p.prj"));
   std::string dump = run({"--steps", "300"});
-  constexpr int kBall = 1, kPositionY = 4, kRotationY = 7, kCredits = 23;
+  constexpr int kBlock = 1, kClock = 5, kPositionY = 4, kRotationY = 7, kCredits = 23;
   // 304 updates of 6 degrees are five whole turns and a bit.
-  EXPECT_EQ(test::dump_record(dump, kBall, kRotationY), 304 * 3072);
-  EXPECT_EQ(test::dump_record(dump, kBall, kCredits), 5);
-  long long y = test::dump_record(dump, kBall, kPositionY);
+  EXPECT_EQ(test::dump_record(dump, kBlock, kRotationY), 304 * 3072);
+  long long y = test::dump_record(dump, kBlock, kPositionY);
   EXPECT_GE(y, 512000 - 256000);
   EXPECT_LE(y, 512000 + 256000);
+  // The clock counts updates in thirds: tenths of a second.
+  EXPECT_EQ(test::dump_record(dump, kClock, kCredits), 304 / 3);
   EXPECT_TRUE(test::dump_boxes(dump).empty());
 }
 
