@@ -79,8 +79,8 @@ void BM_RenderStep(benchmark::State& state, const Example& ex, int mode_bit) {
   project_load(dir + "projects/" + ex.folder + "/" + ex.project);
   LoadOptions options;
   options.display_scale_percent = display_scale_percent();
+  options.build_scene = scene_setup;  // as a run builds it: visual boxes before the areas are scaled
   load_project_objects(options);
-  scene_setup();
   run_state() = RunState{};
 
   const auto start = std::chrono::steady_clock::now();
