@@ -50,17 +50,13 @@ Bytes write_3ds(const char* name, const std::vector<Vertex>& vertices, const std
 }  // namespace
 
 // 3dsfiles/default_.3ds: a cube of side 1 around the origin, two triangles
-// per side. The engine reads a model with y and z exchanged and draws faces
-// that wind clockwise seen from the front, so the corners are listed in the
-// engine's axes, clockwise seen from outside, and written with y and z
-// exchanged.
+// per side, counter-clockwise seen from outside in the file's own axes, as
+// modelling programs write them.
 Bytes make_default_model() {
   std::vector<Vertex> vertices;
-  for (int i = 0; i < 8; ++i) {
-    const float x = (i & 1) ? 0.5f : -0.5f, y = (i & 2) ? 0.5f : -0.5f, z = (i & 4) ? 0.5f : -0.5f;
-    vertices.push_back({x, z, y});
-  }
-  // Corners by bits, in the engine's axes: 1 = +x, 2 = +y, 4 = +z.
+  for (int i = 0; i < 8; ++i)
+    vertices.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+  // Corners by bits: 1 = +x, 2 = +y, 4 = +z.
   const std::vector<Face> faces = {
       {0, 2, 3}, {0, 3, 1},  // -z
       {4, 5, 7}, {4, 7, 6},  // +z

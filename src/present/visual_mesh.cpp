@@ -57,6 +57,17 @@ size_t add_triangle(rm::Mesh& mesh, const Triangle3ds& t, rm::Colour colour) {
   return size_t(face);
 }
 
+// Model files wind faces counter-clockwise seen from outside, as modelling
+// programs write them; exchanging y and z on reading keeps that order, and
+// the renderer draws faces that wind clockwise as their fronts. Each face is
+// added with its second and third corners exchanged.
+Triangles drawn_order(const Triangles& triangles) {
+  Triangles out = triangles;
+  for (Triangle3ds& t : out)
+    for (int axis = 0; axis < 3; ++axis) std::swap(t[size_t(3 + axis)], t[size_t(6 + axis)]);
+  return out;
+}
+
 void prepare_texture(const VisualPart& part, const rm::TexturePtr& texture) {
   if (!texture) return;
   texture->transparency = part.transparent;
@@ -153,8 +164,9 @@ void morph_faces(rm::Mesh& mesh, const Triangles& base, const Triangles& target,
   }
 }
 
-rm::MeshPtr build_part_mesh(const VisualPart& part, const Triangles& base, const Triangles& target,
+rm::MeshPtr build_part_mesh(const VisualPart& part, const Triangles& model, const Triangles& model_target,
                             const rm::TexturePtr& texture) {
+  const Triangles base = drawn_order(model), target = drawn_order(model_target);
   auto mesh = std::make_shared<rm::Mesh>();
   mesh->reserve(3 * base.size(), 3 * base.size(), base.size());
   const bool chrome = part.mode == TextureMode::kChrome;
@@ -164,7 +176,7 @@ rm::MeshPtr build_part_mesh(const VisualPart& part, const Triangles& base, const
       prepare_texture(part, texture);
       std::vector<int> views(base.size(), part.view);
       if (part.mode == TextureMode::kSixViews)
-        for (size_t i = 0; i < base.size(); ++i) views[i] = dominant_view(base[i]);
+        for (size_t i = 0; i < base.size(); ++i) views[i] = dominant_view(model[i]);
       for (int v = 1; v <= kViewCount; ++v) {
         const rm::Wrap wrap = view_wrap(part, v);
         for (size_t i = 0; i < base.size(); ++i)

@@ -35,9 +35,10 @@ rm::Wrap direction_wrap(const VisualPart& part);
 // the way to target triangle i (the target's last when it has fewer).
 void morph_faces(rm::Mesh& mesh, const Triangles& base, const Triangles& target, float t);
 
-// The mesh of a part from its model's triangles (already flipped when the
-// part says so). `texture` is used by the projection modes; `target` is
-// read only when the part morphs.
+// The mesh of a part from its model's triangles as read (already flipped
+// when the part says so), each face wound the way the renderer draws fronts.
+// `texture` is used by the projection modes; `target` is read only when the
+// part morphs.
 rm::MeshPtr build_part_mesh(const VisualPart& part, const Triangles& base, const Triangles& target,
                             const rm::TexturePtr& texture);
 

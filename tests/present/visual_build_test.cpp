@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/arena.h"
 #include "present/scene.h"
 #include "present/texture_cache.h"
+#include "support/corpus.h"
 #include "visual_fixtures.h"
 #include "world/element_types.h"
 #include "world/line_fields.h"
@@ -135,19 +137,55 @@ TEST_F(VisualBuildTest, FlippedFacesWindTheOtherWayAndMorphOntoTheFlippedTarget)
   const Triangle3ds w = {0, 0, 4, 0, 2, 4, 2, 0, 4};
   dir.write("a.3ds", test::model_3ds({t}));
   dir.write("b.3ds", test::model_3ds({w}));
-  test::PartSpec flipped = part(1, "a.3ds");
+  const test::PartSpec plain = part(1, "a.3ds");
+  test::PartSpec flipped = plain;
   flipped.flip = 1;
   test::PartSpec morphed = flipped;
   morphed.target = "./b.3ds";
   morphed.morph = 100;
-  build({visual("f.v3d", {flipped}), visual("m.v3d", {morphed})});
-  const rm::MeshPtr f = mesh(first_object(0));
-  const rm::MeshPtr m = mesh(first_object(1));
-  const int order[3] = {0, 2, 1};
+  build({visual("p.v3d", {plain}), visual("f.v3d", {flipped}), visual("m.v3d", {morphed})});
+  const rm::MeshPtr p = mesh(first_object(0));
+  const rm::MeshPtr f = mesh(first_object(1));
+  const rm::MeshPtr m = mesh(first_object(2));
+  // A face is drawn with its second and third corners exchanged; flipped,
+  // it keeps the file's order and so winds the other way.
+  const int drawn[3] = {0, 2, 1};
   for (int k = 0; k < 3; ++k) {
-    const int c = order[k];
-    EXPECT_EQ(f->vertex(f->face(0).vertices[size_t(k)]), (rm::Vec3{t[3 * c], t[3 * c + 1], t[3 * c + 2]}));
-    EXPECT_EQ(m->vertex(m->face(0).vertices[size_t(k)]), (rm::Vec3{w[3 * c], w[3 * c + 1], w[3 * c + 2]}));
+    const int c = drawn[k];
+    EXPECT_EQ(p->vertex(p->face(0).vertices[size_t(k)]), (rm::Vec3{t[3 * c], t[3 * c + 1], t[3 * c + 2]}));
+    EXPECT_EQ(f->vertex(f->face(0).vertices[size_t(k)]), (rm::Vec3{t[3 * k], t[3 * k + 1], t[3 * k + 2]}));
+    EXPECT_EQ(m->vertex(m->face(0).vertices[size_t(k)]), (rm::Vec3{w[3 * k], w[3 * k + 1], w[3 * k + 2]}));
+  }
+}
+
+// Modelling programs wind faces counter-clockwise seen from outside; every
+// face of such a model must reach the renderer facing out, or it is drawn
+// inside out. Each face's normal (b - a) x (c - a), as the renderer takes
+// it, points away from the middle of these convex models.
+TEST_F(VisualBuildTest, ModelsFromModellingProgramsFaceOutwards) {
+  VEXOR_NEEDS_CORPUS();
+  std::vector<std::string> lines;
+  const std::vector<std::string> files = {"3ds/RotatingCube.3DS", "3ds/cube_with_diffuse_texture.3DS"};
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string name = "m" + std::to_string(i) + ".3ds";
+    std::filesystem::copy_file(test::corpus_path(files[i]), dir.file(name));
+    lines.push_back(visual("v" + std::to_string(i) + ".v3d", {part(1, name)}));
+  }
+  lines.push_back(visual("kit.v3d", {part(1, "3dsfiles/default_.3ds")}));
+  build(lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const rm::MeshPtr m = mesh(first_object(int(i)));
+    ASSERT_GT(m->face_count(), 0u) << i;
+    rm::Vec3 middle{};
+    for (uint32_t v = 0; v < m->vertex_count(); ++v) middle = middle + m->vertex(v);
+    middle = middle * (1.0f / float(m->vertex_count()));
+    int inward = 0;
+    for (size_t f = 0; f < m->face_count(); ++f) {
+      const rm::Vec3 a = m->vertex(m->face(f).vertices[0]), b = m->vertex(m->face(f).vertices[1]),
+                     c = m->vertex(m->face(f).vertices[2]);
+      inward += rm::dot(rm::cross(b - a, c - a), (a + b + c) * (1.0f / 3) - middle) <= 0;
+    }
+    EXPECT_EQ(inward, 0) << (i < files.size() ? files[i] : "the kit's default model");
   }
 }
 

@@ -59,7 +59,7 @@ inline std::vector<Triangle3ds> strip(int count, float y = 0) {
 }
 
 // A cube of side 1 around the origin, two triangles a side, each wound
-// clockwise seen from outside.
+// counter-clockwise seen from outside, as a modelling program's file reads.
 inline std::vector<Triangle3ds> cube_triangles() {
   // Corners by bits: 1 = +x, 2 = +y, 4 = +z; each side's corners in order.
   static constexpr int kSides[6][4] = {{0, 2, 3, 1}, {5, 7, 6, 4}, {4, 6, 2, 0},
@@ -67,7 +67,7 @@ inline std::vector<Triangle3ds> cube_triangles() {
   auto at = [](int c, int axis) { return (c >> axis) & 1 ? 0.5f : -0.5f; };
   std::vector<Triangle3ds> out;
   for (const auto& q : kSides) {
-    const int halves[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+    const int halves[2][3] = {{q[0], q[2], q[1]}, {q[0], q[3], q[2]}};
     for (const auto& h : halves) {
       Triangle3ds t;
       for (int k = 0; k < 3; ++k)

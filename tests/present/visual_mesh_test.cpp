@@ -23,11 +23,16 @@ double origin(int offset) { return (offset + 127.5) / 256.0; }
 
 rm::Vec3 corner(const Triangle3ds& t, int k) { return {t[3 * k], t[3 * k + 1], t[3 * k + 2]}; }
 
-// The face whose corners are exactly the triangle's, or -1.
+// A model's triangles wind counter-clockwise seen from their front; the
+// mesh face made of one lists its corners 0, 2, 1 so that the renderer
+// sees it wind clockwise. kDrawn[k] is the triangle corner at face corner k.
+constexpr int kDrawn[3] = {0, 2, 1};
+
+// The face made of the triangle, or -1.
 int face_at(const rm::Mesh& m, const Triangle3ds& t) {
   for (size_t f = 0; f < m.face_count(); ++f) {
     bool same = m.face(f).vertices.size() == 3;
-    for (int k = 0; same && k < 3; ++k) same = m.vertex(m.face(f).vertices[size_t(k)]) == corner(t, k);
+    for (int k = 0; same && k < 3; ++k) same = m.vertex(m.face(f).vertices[size_t(k)]) == corner(t, kDrawn[k]);
     if (same) return int(f);
   }
   return -1;
@@ -93,7 +98,8 @@ TEST(VisualMesh, SixViewsProjectEachTriangleAlongItsOwnView) {
     ASSERT_GE(f, 0);
     EXPECT_EQ(mesh->face(size_t(f)).texture, texture);
     for (int k = 0; k < 3; ++k) {
-      const float p[3] = {base[i][size_t(3 * k)], base[i][size_t(3 * k + 1)], base[i][size_t(3 * k + 2)]};
+      const size_t c = size_t(kDrawn[k]);
+      const float p[3] = {base[i][3 * c], base[i][3 * c + 1], base[i][3 * c + 2]};
       const rm::TexCoord uv = mesh->texcoord(mesh->face(size_t(f)).vertices[size_t(k)]);
       const double u = kFactor * a.u_sign * p[a.u_axis] + origin(spec.offsets[2 * (a.view - 1)]);
       const double v = kFactor * a.v_sign * p[a.v_axis] + origin(spec.offsets[2 * (a.view - 1) + 1]);
@@ -154,9 +160,10 @@ TEST(VisualMesh, CylinderSphereAndChromeWrapsFollowTheWrapTable) {
     const rm::MeshPtr mesh = build_part_mesh(part_of(spec), {r.t}, {}, small_texture());
     ASSERT_EQ(mesh->face_count(), 1u);
     for (int k = 0; k < 3; ++k) {
+      const int c = kDrawn[k];
       const rm::TexCoord uv = mesh->texcoord(mesh->face(0).vertices[size_t(k)]);
-      EXPECT_NEAR(uv.u, r.u[k], 1e-5) << r.what << " corner " << k;
-      EXPECT_NEAR(uv.v, -kFactor * r.v_height[k] + origin(40), 1e-5) << r.what << " corner " << k;
+      EXPECT_NEAR(uv.u, r.u[c], 1e-5) << r.what << " corner " << c;
+      EXPECT_NEAR(uv.v, -kFactor * r.v_height[c] + origin(40), 1e-5) << r.what << " corner " << c;
     }
   }
 
@@ -166,9 +173,9 @@ TEST(VisualMesh, CylinderSphereAndChromeWrapsFollowTheWrapTable) {
     Triangle3ds t;
     double u, v_height;
   } chrome[] = {
-      {{0, 0, 0, 0, 1, 0, 0, 0, 1}, 1.0, 0.5},  // facing +x
-      {{0, 0, 0, 0, 0, 1, 1, 0, 0}, 0.5, 0.0},  // facing +y
-      {{0, 0, 0, 0, 1, 0, 1, 0, 0}, 0.5, 0.5},  // facing -z
+      {{0, 0, 0, 0, 0, 1, 0, 1, 0}, 1.0, 0.5},  // facing +x
+      {{0, 0, 0, 1, 0, 0, 0, 0, 1}, 0.5, 0.0},  // facing +y
+      {{0, 0, 0, 1, 0, 0, 0, 1, 0}, 0.5, 0.5},  // facing -z
   };
   for (const ChromeRow& r : chrome) {
     test::PartSpec spec;
@@ -239,7 +246,8 @@ TEST(VisualMesh, MorphingMovesMatchedFacesTowardsTheTarget) {
   const rm::MeshPtr onto_last = build_part_mesh(part_of(full), base, {target[0], one[0]}, nullptr);
   EXPECT_EQ(face_at(*onto_last, target[0]), 0);
   for (size_t f = 1; f < 3; ++f)
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(onto_last->vertex(onto_last->face(f).vertices[size_t(k)]), corner(one[0], k));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(onto_last->vertex(onto_last->face(f).vertices[size_t(k)]), corner(one[0], kDrawn[k]));
 }
 
 TEST(VisualMesh, MorphingFindsFacesByTheirCoordinatesNotTheirOrder) {

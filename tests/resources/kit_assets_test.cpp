@@ -177,14 +177,15 @@ TEST(KitAssets, CounterTableGivesThirteenGlyphsOfOneWidth) {
 
 // Signed volume of a closed mesh in the file's own axes: positive when every
 // face winds counter-clockwise seen from outside.
-// The signed volume enclosed by triangles in the engine's axes: positive
-// when every face's normal (b - a) x (c - a) points outwards, that is when
-// the faces wind clockwise seen from outside, as the renderer draws fronts.
-double signed_volume(const std::vector<Triangle3ds>& triangles) {
+double signed_volume(const Mesh3ds& mesh) {
   double v = 0;
-  for (const Triangle3ds& t : triangles) {
-    const double ax = t[0], ay = t[1], az = t[2], bx = t[3], by = t[4], bz = t[5], cx = t[6], cy = t[7], cz = t[8];
-    v += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0;
+  for (const Face3ds& f : mesh.faces) {
+    const Vec3f& a = mesh.vertices[f.a];
+    const Vec3f& b = mesh.vertices[f.b];
+    const Vec3f& c = mesh.vertices[f.c];
+    v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) - double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+          double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+         6.0;
   }
   return v;
 }
@@ -195,7 +196,7 @@ TEST(KitAssets, DefaultModelIsAClosedOutwardUnitCube) {
   EXPECT_EQ(model.known_chunks, k3dsMinKnownChunks);
   ASSERT_EQ(model.meshes.size(), 1u);
   EXPECT_EQ(model.meshes[0].faces.size(), 12u);
-  EXPECT_DOUBLE_EQ(signed_volume(model_triangles(model)), 1.0);
+  EXPECT_DOUBLE_EQ(signed_volume(model.meshes[0]), 1.0);
   for (const Triangle3ds& t : model_triangles(model)) {
     for (float c : t) {
       EXPECT_EQ(std::abs(c), 0.5f);
