@@ -38,9 +38,4 @@ Triangles read_part_model(std::string_view path) {
   return {};
 }
 
-void flip_triangles(Triangles& triangles) {
-  for (Triangle3ds& t : triangles)
-    for (int c = 0; c < 3; ++c) std::swap(t[3 + size_t(c)], t[6 + size_t(c)]);
-}
-
 }  // namespace vexor

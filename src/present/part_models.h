@@ -20,8 +20,4 @@ bool finite_triangles(const Triangles& triangles);
 // once: empty when that cannot be used either.
 Triangles read_part_model(std::string_view path);
 
-// Swaps the second and third corner of every triangle, turning its face
-// the other way.
-void flip_triangles(Triangles& triangles);
-
 }  // namespace vexor

@@ -21,6 +21,7 @@ constexpr int32_t kMostDecimals = 20;
 constexpr display::Rect kDebugLine{0, 470, 640, 480};
 constexpr uint32_t kDebugColour = 0xFFFFFF;
 const fonts::FontSpec kDebugFont{"Courier New", 10, 0};
+const fonts::FontSpec kCaptionFont{"Arial", 16, 0};
 
 std::unique_ptr<fonts::FontLibrary>& library() {
   static std::unique_ptr<fonts::FontLibrary> fonts;
@@ -89,6 +90,10 @@ void draw_debug_line(display::Surface& target) {
                 static_cast<unsigned>(s.debug_value));
   if (const fonts::Font* font = library()->open(kDebugFont))
     fonts::draw_text(target, *font, text, kDebugLine.left, kDebugLine.top, kDebugColour);
+}
+
+void draw_caption(display::Surface& target, std::string_view text, int x, int y, uint32_t xrgb) {
+  if (const fonts::Font* font = library()->open(kCaptionFont)) fonts::draw_text(target, *font, text, x, y, xrgb);
 }
 
 void screen_text_fonts_release() { library().reset(); }

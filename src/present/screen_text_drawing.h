@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/display/surface.h"
 
@@ -19,6 +20,10 @@ void draw_screen_texts(display::Surface& target);
 // When a brain has set a debug value: clears the bottom line of the 640 x 480
 // screen space and writes the value there in decimal and hexadecimal.
 void draw_debug_line(display::Surface& target);
+
+// Draws `text` in the engine's plain caption face (Arial, 16-pixel cell)
+// with its top left at (x, y): captions of the editing tools' pictures.
+void draw_caption(display::Surface& target, std::string_view text, int x, int y, uint32_t xrgb);
 
 // Closes every font opened for drawing (end of a run).
 void screen_text_fonts_release();

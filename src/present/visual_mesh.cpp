@@ -63,8 +63,7 @@ size_t add_triangle(rm::Mesh& mesh, const Triangle3ds& t, rm::Colour colour) {
 // added with its second and third corners exchanged.
 Triangles drawn_order(const Triangles& triangles) {
   Triangles out = triangles;
-  for (Triangle3ds& t : out)
-    for (int axis = 0; axis < 3; ++axis) std::swap(t[size_t(3 + axis)], t[size_t(6 + axis)]);
+  flip_triangles(out);
   return out;
 }
 
@@ -130,6 +129,11 @@ rm::Wrap direction_wrap(const VisualPart& part) {
   w.scale_u = 1;
   w.scale_v = -part.scale_factor();
   return w;
+}
+
+void flip_triangles(Triangles& triangles) {
+  for (Triangle3ds& t : triangles)
+    for (int c = 0; c < 3; ++c) std::swap(t[3 + size_t(c)], t[6 + size_t(c)]);
 }
 
 void morph_faces(rm::Mesh& mesh, const Triangles& base, const Triangles& target, float t) {

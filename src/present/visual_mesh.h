@@ -31,6 +31,10 @@ rm::Wrap view_wrap(const VisualPart& part, int v);
 // The cylinder, sphere or chrome wrap of a part, along its wrap direction.
 rm::Wrap direction_wrap(const VisualPart& part);
 
+// Swaps the second and third corner of every triangle, turning its face
+// the other way.
+void flip_triangles(Triangles& triangles);
+
 // Moves the faces that still lie exactly on base triangle i a fraction t of
 // the way to target triangle i (the target's last when it has fewer).
 void morph_faces(rm::Mesh& mesh, const Triangles& base, const Triangles& target, float t);
