@@ -141,10 +141,14 @@ float distance(audio::Vec3 a, audio::Vec3 b) {
 // A voice beyond its maximum distance is muted, not just held at the
 // attenuation there; with SoundMixing 0 voices sit at the listener.
 void apply_placement(const SoundSystem& s, ElementSound& v) {
+  if (!s.positioned) {
+    v.voice->set_gain(v.gain);
+    return;
+  }
   v.voice->set_position(v.placed.position);
   v.voice->set_velocity(v.placed.velocity);
   v.voice->set_distances(v.min_distance, std::max(v.placed.max_distance, v.min_distance));
-  const bool beyond = s.positioned && distance(v.placed.position, s.listener.position) > v.placed.max_distance;
+  const bool beyond = distance(v.placed.position, s.listener.position) > v.placed.max_distance;
   v.voice->set_gain(beyond ? 0.0f : v.gain);
 }
 
