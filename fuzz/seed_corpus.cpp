@@ -280,6 +280,7 @@ int main(int argc, char** argv) {
   x_dictionary();
   copy_files("project", source + "/examples", ".prj");
   copy_files("visual", kit, ".v3d");
+  copy_files("wav", kit, ".wav");
   copy_files("input_script", source + "/fuzz/seeds/input_script", ".txt");
   brain_seeds(source, kit);
   written_seeds(source, kit);

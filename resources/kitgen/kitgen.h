@@ -72,6 +72,7 @@ Bytes make_default_x_model();
 Bytes make_default_visual();
 Bytes make_null_brain();
 Bytes make_null_sound();
+Bytes make_default_sound();
 
 // The 3D background: five shapes in two halves each, and the sky image
 // (hood_kit.cpp).

@@ -28,6 +28,7 @@ const kitgen::KitFile kKitFiles[] = {
     {"grndmaps/default_.3ds", kitgen::make_ground_source},
     {"grndmaps/default_.m3d", kitgen::make_default_ground_map},
     {"sounds/null_.wav", kitgen::make_null_sound},
+    {"sounds/default_.wav", kitgen::make_default_sound},
     {"brains/default_.brn", kitgen::make_null_brain},
     {"data/hood0a.x", kitgen::make_hood0a},
     {"data/hood0b.x", kitgen::make_hood0b},

@@ -15,6 +15,7 @@
 #include "builtins/settings_builtins.h"
 #include "builtins/track_builtins.h"
 #include "present/render_builtins.h"
+#include "present/sound_builtins.h"
 #include "present/spline_builtins.h"
 
 namespace vexor {

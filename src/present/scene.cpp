@@ -7,6 +7,7 @@
 #include "present/hood.h"
 #include "present/scene_cameras.h"
 #include "present/scene_lights.h"
+#include "present/sound.h"
 #include "present/visual_build.h"
 #include "world/project.h"
 
@@ -78,6 +79,7 @@ void scene_setup() {
   build_visual_objects();
   build_lights();
   build_cameras();
+  sound_setup();
   for (rm::AnimationPtr& spline : s.splines) {
     spline = std::make_shared<rm::Animation>();
     spline->set_frame(rm::Frame::create(s.main_scene));
@@ -97,6 +99,7 @@ void scene_teardown() {
     spline.reset();
   }
   s.interpolation.reset();
+  sound_shutdown();
   for (SceneObject& o : s.objects)
     if (o.light && o.frame) o.frame->remove_light(o.light);
   for (SceneObject& o : s.objects) o.light.reset();

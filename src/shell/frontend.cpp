@@ -12,7 +12,7 @@ const char* const kUsage =
     "       vexor job --mode N [--project P] [--element E] [OPTIONS]\n"
     "       vexor init DIR\n"
     "options: --headless --window --steps N --input FILE --dump-state FILE\n"
-    "         --screenshot FILE.png [--screenshot-step K] --args \"/n ...\"\n";
+    "         --screenshot FILE.png [--screenshot-step K] --audio-out FILE.wav --args \"/n ...\"\n";
 
 namespace {
 
@@ -79,6 +79,9 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     } else if (a == "--screenshot-step") {
       if (!(v = value()) || !to_int64(*v, &n) || n < 0) return fail("--screenshot-step needs a step number, 0 or more");
       inv.harness.screenshot_step = n;
+    } else if (a == "--audio-out") {
+      if (!(v = value())) return fail("--audio-out needs a file");
+      inv.harness.audio_out_file = *v;
     } else if (a == "--args") {
       if (!(v = value())) return fail("--args needs a text");
       inv.numbers_text = *v;
@@ -100,6 +103,8 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     }
   }
   if (inv.job && inv.job->run_mode < 0) return fail("job needs --mode N");
+  // Only a headless job mixes in step with its logic steps.
+  if (!inv.harness.audio_out_file.empty() && !inv.harness.headless) return fail("--audio-out needs --headless");
   if (inv.harness.screenshot_step >= 0 && inv.harness.screenshot_file.empty())
     return fail("--screenshot-step needs --screenshot FILE.png");
   for (size_t k = 0; k < rest.size(); ++k) inv.numbers_text += (k ? " " : "") + rest[k];

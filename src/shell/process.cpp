@@ -12,6 +12,7 @@
 #include "core/arena.h"
 #include "core/engine_settings.h"
 #include "core/screenshot.h"
+#include "present/sound.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
 #include "core/message_box.h"
@@ -131,6 +132,10 @@ int run_engine(const Invocation& inv) {
     }
     if (!screenshot_at_job_end(&error)) {
       std::fprintf(stderr, "vexor: --screenshot: %s\n", error.c_str());
+      status = 1;
+    }
+    if (!sound_write_recording(&error)) {
+      std::fprintf(stderr, "vexor: --audio-out: %s\n", error.c_str());
       status = 1;
     }
   } else {

@@ -3,6 +3,7 @@
 #include "core/engine_state.h"
 #include "core/run_state.h"
 #include "present/render_pass.h"
+#include "present/sound.h"
 #include "sim/scene_sync.h"
 
 namespace vexor {
@@ -14,6 +15,7 @@ void render_step() {
   if (!engine().render_enabled) return;
   scene_sync();
   render_pass(!first);
+  sound_commit();
   ++run.frames_rendered;
 }
 

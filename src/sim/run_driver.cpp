@@ -10,6 +10,7 @@
 #include "builtins/screen_texts.h"
 #include "present/display_geometry.h"
 #include "present/scene.h"
+#include "present/sound.h"
 #include "core/arena.h"
 #include "core/input_waits.h"
 #include "core/message_box.h"
@@ -90,6 +91,7 @@ void start_run(SavedAroundRun* saved) {
   handle_table_clear();
   screen_texts_reset();
   build_brains();
+  sound_start_run();
 
   if (s.display) {
     s.display->back().fill(0);
@@ -153,6 +155,7 @@ RunOutcome run_project() {
     // The joystick poll joins here.
     element_update();
     s.logic_steps = ++outcome.steps;
+    sound_step_passed(run.frame_period);
     if (s.exit_code != -1) break;
     if (scan == kEscapeScanCode) {
       outcome.ended_by_escape = true;

@@ -10,6 +10,7 @@
 #include "present/scene.h"
 #include "present/x_models.h"
 #include "present/screen_layers.h"
+#include "present/sound.h"
 #include "world/element_types.h"
 #include "world/project.h"
 #include "world/project_loader.h"
@@ -157,6 +158,7 @@ void scene_sync() {
     if (s.objects[k].frame) place(e, a.objects[k], s.objects[k]);
   }
   follow_receivers();
+  sound_frame_update();
 }
 
 }  // namespace vexor
