@@ -16,6 +16,16 @@ Vec3 orient(Vec3 v, int32_t rx, int32_t ry, int32_t rz) {
 
 Vec3 orient(Vec3 v, const ElementRecord& e) { return orient(v, e.rotation_x, e.rotation_y, e.rotation_z); }
 
+Facing element_facing(const ElementRecord& e) {
+  constexpr int32_t kOne = 65536;
+  Vec3 forward{0, 0, kOne}, up{0, kOne, 0};
+  if (e.flags & flag::kRotationOffset) {
+    forward = orient(forward, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
+    up = orient(up, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
+  }
+  return {orient(forward, e), orient(up, e)};
+}
+
 Vec3 localise(Vec3 v, const ElementRecord& e) {
   rotate_pair(v.x, v.z, neg32(e.rotation_y));
   rotate_pair(v.x, v.y, neg32(e.rotation_z));

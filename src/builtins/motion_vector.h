@@ -49,6 +49,13 @@ inline void velocity_store(ElementRecord& e, const Vec3& v) {
 Vec3 orient(Vec3 v, const ElementRecord& e);
 // The same by the angles (rx, ry, rz).
 Vec3 orient(Vec3 v, int32_t rx, int32_t ry, int32_t rz);
+// An element's local +z (forward) and +y (up) in the world, as unit vectors
+// in 16.16 fixed point: turned by the rotation offset first when flag bit 3
+// is set, then by the rotation. Its 3D frame and its hearing face this way.
+struct Facing {
+  Vec3 forward, up;
+};
+Facing element_facing(const ElementRecord& e);
 // The inverse: (x, z) by -rotation_y, (x, y) by -rotation_z, (y, z) by -rotation_x.
 Vec3 localise(Vec3 v, const ElementRecord& e);
 

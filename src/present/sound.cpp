@@ -121,16 +121,11 @@ audio::Vec3 unit_vector(motion::Vec3 v) {
           static_cast<float>(v.z) / kFixedOne};
 }
 
-// Front (local +z) and top (local +y) of the hearer, turned by the rotation
-// offset first when flag bit 3 is set, as its 3D frame is turned.
+// Front (local +z) and top (local +y) of the hearer, as its 3D frame faces.
 void orientation_of(const ElementRecord& e, audio::Vec3* front, audio::Vec3* top) {
-  motion::Vec3 d{0, 0, kFixedOne}, u{0, kFixedOne, 0};
-  if (e.flags & flag::kRotationOffset) {
-    d = motion::orient(d, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
-    u = motion::orient(u, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
-  }
-  *front = unit_vector(motion::orient(d, e));
-  *top = unit_vector(motion::orient(u, e));
+  const motion::Facing f = motion::element_facing(e);
+  *front = unit_vector(f.forward);
+  *top = unit_vector(f.up);
 }
 
 float distance(audio::Vec3 a, audio::Vec3 b) {

@@ -125,14 +125,8 @@ void follow_receivers() {
 }  // namespace
 
 FixedOrientation fixed_orientation(const ElementRecord& e) {
-  motion::Vec3 d{0, 0, kFixedOne}, u{0, kFixedOne, 0};
-  if (e.flags & flag::kRotationOffset) {
-    d = motion::orient(d, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
-    u = motion::orient(u, e.rotation_offset_x, e.rotation_offset_y, e.rotation_offset_z);
-  }
-  d = motion::orient(d, e);
-  u = motion::orient(u, e);
-  return {{d.x, d.y, d.z}, {u.x, u.y, u.z}};
+  const motion::Facing f = motion::element_facing(e);
+  return {{f.forward.x, f.forward.y, f.forward.z}, {f.up.x, f.up.y, f.up.z}};
 }
 
 rm::Quat element_quaternion(const ElementRecord& e) {
