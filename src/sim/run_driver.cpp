@@ -11,6 +11,7 @@
 #include "present/display_geometry.h"
 #include "present/scene.h"
 #include "core/arena.h"
+#include "core/input_poll.h"
 #include "core/input_waits.h"
 #include "core/message_box.h"
 #include "core/screenshot.h"
@@ -150,7 +151,7 @@ RunOutcome run_project() {
     int scan = s.input.read_key();
     race_update();
     collision_pass();
-    // The joystick poll joins here.
+    poll_joysticks();
     element_update();
     s.logic_steps = ++outcome.steps;
     if (s.exit_code != -1) break;
