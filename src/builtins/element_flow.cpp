@@ -9,6 +9,7 @@
 #include "core/arena.h"
 #include "core/clock.h"
 #include "core/engine_state.h"
+#include "core/input_poll.h"
 #include "world/preferences.h"
 
 namespace vexor {
@@ -19,20 +20,6 @@ constexpr int32_t kStandAloneBit = 1;
 constexpr int32_t kStandAloneTestBit = 2;
 constexpr int kStandAloneTestPreference = 14;  // vexor.ini line
 constexpr int64_t kPauseSettleTicks = kTicksPerSecond / 2;
-
-// A key, mouse button or joystick button is down.
-bool any_input_down() {
-  platform::Window* w = engine().window.get();
-  if (!w) return false;
-  for (int code = 0; code < platform::kScanCodeCount; ++code)
-    if (w->key_down(code)) return true;
-  if (w->mouse().buttons != 0) return true;
-  for (int stick = 1; stick <= 2; ++stick) {
-    platform::JoystickState j = w->joystick(stick);
-    if (j.present && j.buttons != 0) return true;
-  }
-  return false;
-}
 
 // A real clock waits; the virtual clock of headless runs does not move here.
 void settle_wait() {

@@ -7,6 +7,7 @@
 #include "builtins/element_search.h"
 #include "builtins/element_state.h"
 #include "builtins/ground_family.h"
+#include "builtins/input_builtins.h"
 #include "builtins/math_builtins.h"
 #include "builtins/math_time.h"
 #include "builtins/motion_builtins.h"

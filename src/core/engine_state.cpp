@@ -1,5 +1,7 @@
 #include "core/engine_state.h"
 
+#include "core/input_poll.h"
+
 
 namespace vexor {
 
@@ -18,6 +20,7 @@ void pump_messages() {
     else
       s.input.on_message(m);
   });
+  read_mouse();
 }
 
 }  // namespace vexor

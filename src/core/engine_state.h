@@ -65,7 +65,7 @@ struct EngineState {
 
 EngineState& engine();
 
-// Pumps window messages into the input state.
+// Pumps window messages into the input state and reads the mouse.
 void pump_messages();
 
 }  // namespace vexor

@@ -1,5 +1,6 @@
-// Keyboard text state fed by window messages: the 16-entry key ring and its
-// reader, the text input buffer and the mouse wheel value.
+// Input state: the 16-entry key ring fed by window messages and its reader,
+// the text input buffer, the mouse wheel value, and the mouse and joystick
+// readings the per-step polls store (input_poll.h).
 #pragma once
 
 #include <array>
@@ -41,11 +42,26 @@ struct CurrentKey {
   int scan_code = 0;
 };
 
+inline constexpr int kShiftBits = 3, kCtrlBit = 4, kAltBit = 8;
+
+inline platform::JoystickState absent_joystick() {
+  platform::JoystickState j;
+  j.hats.fill(0);
+  return j;
+}
+
 struct InputState {
   KeyRing keys;
   TextInputBuffer text;
   CurrentKey current;
   int32_t mouse_wheel = 0;  // negated signed delta of the last wheel message
+  // Position clamped to the display and button bits, as of the last pump.
+  platform::MouseState mouse;
+  // Joysticks 1 and 2 as of the last joystick poll. A joystick never seen
+  // reads 0 everywhere, its hats included.
+  std::array<platform::JoystickState, 2> joysticks{absent_joystick(), absent_joystick()};
+  int any_key_scan_code = 0;  // the any-key poll's last finding
+  int modifiers = 0;          // the modifier poll's last finding (kShiftBits...)
 
   // Handles one window message the way the engine's window procedure does.
   void on_message(const platform::WindowMessage& m);

@@ -3,20 +3,20 @@
 #include <thread>
 
 #include "core/engine_state.h"
+#include "core/input_poll.h"
 
 namespace vexor {
 
 namespace {
 
 bool any_key_down() {
-  const auto& w = engine().window;
   for (int code = 1; code < platform::kScanCodeCount; ++code)
-    if (w->key_down(code)) return true;
+    if (key_down_now(code)) return true;
   return false;
 }
 
-// Pumps until `done` holds; once under the null window, whose state only
-// changes when a script step is due.
+// Pumps (reading the mouse) until `done` holds; once under the null window,
+// whose state only changes when a script step is due.
 template <typename Done>
 void pump_until(Done done) {
   EngineState& s = engine();
@@ -28,21 +28,39 @@ void pump_until(Done done) {
   } while (true);
 }
 
+bool input_down_after_poll() {
+  poll_joysticks();
+  return any_input_down();
+}
+
 }  // namespace
 
 void wait_mouse_release() {
-  pump_until([] { return engine().window->mouse().buttons == 0; });
+  pump_until([] { return engine().input.mouse.buttons == 0; });
 }
 
 void flush_keyboard() {
   constexpr int kFlushRounds = 20;
-  for (int i = 0; i < kFlushRounds; ++i) pump_until([] { return !any_key_down(); });
+  for (int i = 0; i < kFlushRounds; ++i) {
+    pump_until([] { return !any_key_down(); });
+    if (any_key_poll() != 0) pump_until([] { return any_key_poll() == 0; });
+  }
   engine().input.keys.clear();
 }
 
 void drain_input() {
   do pump_messages();
   while (engine().input.read_key() != 0);
+}
+
+void wait_any_input() {
+  pump_until([] { return !input_down_after_poll(); });
+  pump_until([] { return input_down_after_poll(); });
+}
+
+void wait_click() {
+  pump_until([] { return engine().input.mouse.buttons == 0; });
+  pump_until([] { return engine().input.mouse.buttons != 0; });
 }
 
 }  // namespace vexor

@@ -6,6 +6,7 @@
 #include "core/presentation.h"
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
+#include "platform/formats/palette.h"
 #include "platform/rm/image_file.h"
 
 namespace vexor {
@@ -106,6 +107,14 @@ void clear_display() {
   e.display->back().fill(0);
   display_flip();
   e.display->back().fill(0);
+}
+
+void flash_display(int32_t colour) {
+  EngineState& e = engine();
+  if (!e.display) return;
+  const Rgb c = ui_palette()[static_cast<uint8_t>(colour)];
+  e.display->back().fill((uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+  display_flip();
 }
 
 }  // namespace vexor

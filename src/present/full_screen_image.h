@@ -32,4 +32,8 @@ bool show_full_screen_image(std::string_view path);
 // Blanks the display: both buffers black, the front one shown.
 void clear_display();
 
+// The whole screen in one colour of the UI palette (index = colour's low
+// byte), shown at once; the `flash` built-in.
+void flash_display(int32_t colour);
+
 }  // namespace vexor

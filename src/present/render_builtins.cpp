@@ -14,9 +14,11 @@ namespace {
 
 void render_now() { render_pass(true); }
 
-// A pause or a save shows the frame as it stands first.
+// A pause or a save shows the frame as it stands first; `flash` fills the
+// screen.
 [[maybe_unused]] const bool kHookInstalled = [] {
   subsystem_hooks().render_current_frame = render_now;
+  subsystem_hooks().flash_screen = flash_display;
   return true;
 }();
 

@@ -12,6 +12,7 @@
 #include "present/scene.h"
 #include "present/sound.h"
 #include "core/arena.h"
+#include "core/input_poll.h"
 #include "core/input_waits.h"
 #include "core/message_box.h"
 #include "core/screenshot.h"
@@ -152,7 +153,7 @@ RunOutcome run_project() {
     int scan = s.input.read_key();
     race_update();
     collision_pass();
-    // The joystick poll joins here.
+    poll_joysticks();
     element_update();
     s.logic_steps = ++outcome.steps;
     sound_step_passed(run.frame_period);

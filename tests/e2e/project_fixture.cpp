@@ -68,6 +68,25 @@ std::vector<std::vector<long long>> dump_records(const std::string& dump) {
   return records;
 }
 
+std::vector<long long> dump_globals(const std::string& dump) {
+  std::vector<long long> globals;
+  // Found by hand: a regex over 2048 numbers recurses too deep.
+  const std::string key = "\"globals\": [";
+  size_t start = dump.find(key);
+  if (start == std::string::npos) return globals;
+  start += key.size();
+  size_t end = dump.find(']', start);
+  if (end == std::string::npos) return globals;
+  const std::string list = dump.substr(start, end - start);
+  for (size_t at = 0; at < list.size();) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) comma = list.size();
+    globals.push_back(std::stoll(list.substr(at, comma - at)));
+    at = comma + 1;
+  }
+  return globals;
+}
+
 long long dump_record(const std::string& dump, int element, int n) {
   std::vector<std::vector<long long>> records = dump_records(dump);
   if (element < 0 || static_cast<size_t>(element) >= records.size()) return LLONG_MIN;

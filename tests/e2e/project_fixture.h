@@ -31,6 +31,9 @@ long long dump_int(const std::string& dump, const std::string& key);
 // The `record` array of every element of a state dump, in index order.
 std::vector<std::vector<long long>> dump_records(const std::string& dump);
 
+// The 2048 global variables of a state dump (empty when absent).
+std::vector<long long> dump_globals(const std::string& dump);
+
 // Integer n of element i's record in a state dump.
 long long dump_record(const std::string& dump, int element, int n);
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "builtins/subsystem_hooks.h"
 #include "core/engine_state.h"
+#include "platform/formats/palette.h"
 #include "present/scene_rig.h"
 
 namespace vexor::test {
@@ -115,6 +117,25 @@ TEST(FullScreenImage, ShownInBothBuffersOrTheScreenClearedWhenTheFileIsMissing) 
   clear_display();
   EXPECT_EQ(d.front().read(5, 5), 0u);
   EXPECT_EQ(d.back().read(5, 5), 0u);
+}
+
+TEST(FullScreenImage, FlashShowsOnePaletteColourAtOnce) {
+  SceneRig rig;
+  ASSERT_EQ(subsystem_hooks().flash_screen, &flash_display) << "the flash built-in reaches the screen";
+  display::FlipChain& d = *engine().display;
+  struct Row {
+    int32_t colour;
+    uint8_t index;
+  } rows[] = {{255, 255}, {0x1FE, 254}, {-1, 255}, {100, 100}};
+  for (const Row& r : rows) {
+    d.front().fill(0x123456);
+    flash_display(r.colour);
+    const Rgb c = ui_palette()[r.index];
+    uint32_t expected = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    if (d.front().format() == display::PixelFormat::kRgb565) expected = display::unpack_565(display::pack_565(expected));
+    EXPECT_EQ(d.front().read(0, 0), expected) << r.colour;
+    EXPECT_EQ(d.front().read(639, 479), expected) << r.colour;
+  }
 }
 
 }  // namespace

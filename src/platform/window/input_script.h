@@ -8,12 +8,16 @@
 //                             character, or #CODE for any byte
 //   STEP down SC / STEP up SC key held from one step until released
 //   STEP text WORDS...        the rest of the line typed character by character
-//   STEP mouse X Y            cursor position
+//   STEP mouse X Y            cursor position (the engine clamps it to the display)
 //   STEP buttons B            mouse button bits (1 left, 2 right, 4 middle)
-//   STEP wheel DELTA          wheel turned (120 per notch)
+//   STEP wheel DELTA          wheel turned (120 per notch, positive forward)
 //   STEP joy N axis x|y|z|rx|ry|rz V
-//   STEP joy N button I 0|1
-//   STEP joy N hat H V        V in hundredths of a degree, or -1 for centred
+//                             joystick N (1 or 2): x, y, z as the engine reads
+//                             them (-1000..1000), rotations raw (0..65535)
+//   STEP joy N button I 0|1   button 0..31 down or up
+//   STEP joy N hat H V        hat 1..4: V in hundredths of a degree, or -1 for centred
+// A joystick is absent until its first event; from then on it is present,
+// its hats centred until set.
 // and, without a step, answers for message boxes in the order they appear:
 //   answer K                  press button K (counted from 1)
 #pragma once

@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace vexor::platform {
 
@@ -51,9 +54,28 @@ constexpr SymbolRow kSymbolRows[] = {
 };
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";  // index = the digit on the same key
 
-}  // namespace
+// Key names brains pass to `keyboard`, upper case.
+struct NameRow {
+  const char* name;
+  int set1;
+};
+constexpr NameRow kKeyNames[] = {
+    {"UP", 72},      {"LEFT", 75},     {"RIGHT", 77},   {"DOWN", 80},      {"RETURN", 28},  {"CTRL", 29},
+    {"ALT", 56},     {"LSHIFT", 42},   {"RSHIFT", 54},  {"SPACE", 57},     {"F1", 59},      {"F2", 60},
+    {"F3", 61},      {"F4", 62},       {"F5", 63},      {"F6", 64},        {"F7", 65},      {"F8", 66},
+    {"F9", 67},      {"F10", 68},      {"F11", 87},     {"F12", 88},       {"ESC", 1},      {"1", 2},
+    {"2", 3},        {"3", 4},         {"4", 5},        {"5", 6},          {"6", 7},        {"7", 8},
+    {"8", 9},        {"9", 10},        {"0", 11},       {"BACKSPACE", 14}, {"TAB", 15},     {"Q", 16},
+    {"W", 17},       {"E", 18},        {"R", 19},       {"T", 20},         {"Y", 21},       {"U", 22},
+    {"I", 23},       {"O", 24},        {"P", 25},       {"A", 30},         {"S", 31},       {"D", 32},
+    {"F", 33},       {"G", 34},        {"H", 35},       {"J", 36},         {"K", 37},       {"L", 38},
+    {"Z", 44},       {"X", 45},        {"C", 46},       {"V", 47},         {"B", 48},       {"N", 49},
+    {"M", 50},       {"HOME", 71},     {"PAGEUP", 73},  {"END", 79},       {"PAGEDOWN", 81}, {"INSERT", 82},
+    {"DELETE", 83},  {"-", 12},        {"=", 13},       {"[", 26},         {"]", 27},       {";", 39},
+    {"'", 40},       {"`", 41},        {"\\", 43},      {",", 51},         {".", 52},       {"/", 53},
+};
 
-int scan_code_from_sdl(int sdl_scancode) {
+int scan_code_from_sdl_rows(int sdl_scancode) {
   if (sdl_scancode >= SDL_SCANCODE_A && sdl_scancode <= SDL_SCANCODE_Z)
     return kLetterCodes[sdl_scancode - SDL_SCANCODE_A];
   if (sdl_scancode >= SDL_SCANCODE_1 && sdl_scancode <= SDL_SCANCODE_0)
@@ -62,6 +84,26 @@ int scan_code_from_sdl(int sdl_scancode) {
     return 59 + (sdl_scancode - SDL_SCANCODE_F1);
   for (const SdlRow& row : kSdlRows)
     if (row.sdl == sdl_scancode) return row.set1;
+  return 0;
+}
+
+}  // namespace
+
+int scan_code_from_sdl(int sdl_scancode) {
+  // Built once: the key state is read through this for every SDL key.
+  static const std::array<uint8_t, SDL_NUM_SCANCODES> table = [] {
+    std::array<uint8_t, SDL_NUM_SCANCODES> t{};
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) t[i] = static_cast<uint8_t>(scan_code_from_sdl_rows(i));
+    return t;
+  }();
+  return sdl_scancode >= 0 && sdl_scancode < SDL_NUM_SCANCODES ? table[sdl_scancode] : 0;
+}
+
+int scan_code_for_key_name(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const NameRow& row : kKeyNames)
+    if (upper == row.name) return row.set1;
   return 0;
 }
 

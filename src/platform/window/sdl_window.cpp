@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/window/joystick_axes.h"
 #include "platform/window/scan_codes.h"
 #include "platform/window/window.h"
 
@@ -45,13 +46,12 @@ Uint32 texture_format(display::PixelFormat f) {
 class SdlWindow final : public Window {
  public:
   SdlWindow(SDL_Window* window, bool windowed) : window_(window), windowed_(windowed) {
-    for (int i = 0; i < 2; ++i) joysticks_[i] = nullptr;
-    open_joysticks();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) attach_joystick(i);
     SDL_StartTextInput();
   }
   ~SdlWindow() override {
-    for (SDL_Joystick* j : joysticks_)
-      if (j) SDL_JoystickClose(j);
+    for (JoystickSlot& slot : joysticks_)
+      if (slot.device) SDL_JoystickClose(slot.device);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -81,8 +81,10 @@ class SdlWindow final : public Window {
         }
       } else if (ev.type == SDL_MOUSEWHEEL) {
         sink(WindowMessage{WindowMessage::Kind::kWheel, 0, 0, false, ev.wheel.y * 120});
-      } else if (ev.type == SDL_JOYDEVICEADDED || ev.type == SDL_JOYDEVICEREMOVED) {
-        open_joysticks();
+      } else if (ev.type == SDL_JOYDEVICEADDED) {
+        attach_joystick(ev.jdevice.which);  // a device index
+      } else if (ev.type == SDL_JOYDEVICEREMOVED) {
+        detach_joystick(ev.jdevice.which);  // an instance id
       } else if (ev.type == SDL_WINDOWEVENT) {
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           WindowMessage m{WindowMessage::Kind::kActivate};
@@ -96,6 +98,7 @@ class SdlWindow final : public Window {
   }
 
   bool key_down(int scan_code) const override {
+    if (scan_code <= 0 || scan_code >= kScanCodeCount) return false;
     int n = 0;
     const Uint8* state = SDL_GetKeyboardState(&n);
     for (int sdl = 0; sdl < n; ++sdl)
@@ -131,24 +134,25 @@ class SdlWindow final : public Window {
   }
   void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
+  // A device that was unplugged keeps giving its last values, as a lost
+  // device does, until another one takes its place.
   JoystickState joystick(int number) override {
-    JoystickState s;
-    if (number < 1 || number > 2 || !joysticks_[number - 1]) return s;
-    SDL_Joystick* j = joysticks_[number - 1];
+    if (number < 1 || number > 2) return JoystickState{};
+    JoystickSlot& slot = joysticks_[number - 1];
+    if (!slot.device) return slot.last;
     SDL_JoystickUpdate();
+    JoystickState s;
     s.present = true;
-    auto scaled = [](Sint16 v) { return static_cast<int32_t>(v) * 1000 / 32767; };
-    int axes = SDL_JoystickNumAxes(j);
-    for (int a = 0; a < 3 && a < axes; ++a) {
-      int32_t v = scaled(SDL_JoystickGetAxis(j, a));
-      s.axes[a] = (v > -150 && v < 150) ? 0 : std::max(-1000, std::min(1000, v));  // 15 % dead zone
-    }
-    for (int a = 3; a < 6 && a < axes; ++a) s.rotations[a - 3] = SDL_JoystickGetAxis(j, a);
-    int hats = SDL_JoystickNumHats(j);
-    for (int h = 0; h < 4 && h < hats; ++h) s.hats[h] = hat_hundredths(SDL_JoystickGetHat(j, h));
-    int buttons = SDL_JoystickNumButtons(j);
+    int axes = SDL_JoystickNumAxes(slot.device);
+    for (int a = 0; a < 3 && a < axes; ++a) s.axes[a] = axis_from_device(SDL_JoystickGetAxis(slot.device, a));
+    for (int a = 3; a < 6; ++a)
+      s.rotations[a - 3] = rotation_from_device(a < axes ? SDL_JoystickGetAxis(slot.device, a) : 0);
+    int hats = SDL_JoystickNumHats(slot.device);
+    for (int h = 0; h < 4 && h < hats; ++h) s.hats[h] = hat_from_device(SDL_JoystickGetHat(slot.device, h));
+    int buttons = SDL_JoystickNumButtons(slot.device);
     for (int b = 0; b < 32 && b < buttons; ++b)
-      if (SDL_JoystickGetButton(j, b)) s.buttons |= 1u << b;
+      if (SDL_JoystickGetButton(slot.device, b)) s.buttons |= 1u << b;
+    slot.last = s;
     return s;
   }
   bool headless() const override { return false; }
@@ -215,28 +219,33 @@ class SdlWindow final : public Window {
     SDL_RenderPresent(renderer_);
   }
 
-  static uint32_t hat_hundredths(Uint8 hat) {
-    switch (hat) {
-      case SDL_HAT_UP: return 0;
-      case SDL_HAT_RIGHTUP: return 4500;
-      case SDL_HAT_RIGHT: return 9000;
-      case SDL_HAT_RIGHTDOWN: return 13500;
-      case SDL_HAT_DOWN: return 18000;
-      case SDL_HAT_LEFTDOWN: return 22500;
-      case SDL_HAT_LEFT: return 27000;
-      case SDL_HAT_LEFTUP: return 31500;
-      default: return 0xFFFF;
+  // Joysticks 1 and 2 are the first two devices attached; a new device
+  // takes the first slot that is free or whose device was unplugged.
+  void attach_joystick(int device_index) {
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    for (const JoystickSlot& slot : joysticks_)
+      if (slot.device && slot.id == id) return;
+    for (JoystickSlot& slot : joysticks_) {
+      if (slot.device) continue;
+      slot.device = SDL_JoystickOpen(device_index);
+      if (slot.device) slot.id = SDL_JoystickInstanceID(slot.device);
+      return;
     }
   }
-  void open_joysticks() {
-    for (SDL_Joystick*& j : joysticks_) {
-      if (j) SDL_JoystickClose(j);
-      j = nullptr;
+  void detach_joystick(SDL_JoystickID id) {
+    for (JoystickSlot& slot : joysticks_) {
+      if (!slot.device || slot.id != id) continue;
+      SDL_JoystickClose(slot.device);
+      slot.device = nullptr;
+      slot.id = -1;
     }
-    int opened = 0;
-    for (int i = 0; i < SDL_NumJoysticks() && opened < 2; ++i)
-      if (SDL_Joystick* j = SDL_JoystickOpen(i)) joysticks_[opened++] = j;
   }
+
+  struct JoystickSlot {
+    SDL_Joystick* device = nullptr;
+    SDL_JoystickID id = -1;
+    JoystickState last;  // absent until a device was read
+  };
 
   SDL_Window* window_;
   bool windowed_;
@@ -245,12 +254,14 @@ class SdlWindow final : public Window {
   int texture_width_ = 0, texture_height_ = 0;
   Uint32 texture_format_ = 0;
   int picture_width_ = 640, picture_height_ = 480;
-  std::array<SDL_Joystick*, 2> joysticks_;
+  std::array<JoystickSlot, 2> joysticks_;
 };
 
 }  // namespace
 
 std::unique_ptr<Window> create_sdl_window(bool windowed, std::string* error) {
+  // Joysticks are read whether or not the window has the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
     if (error) *error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
