@@ -10,10 +10,12 @@
 #include "builtins/math_builtins.h"
 #include "builtins/math_time.h"
 #include "builtins/motion_builtins.h"
+#include "builtins/poly_collision_builtins.h"
 #include "builtins/race_builtins.h"
 #include "builtins/run_builtins.h"
 #include "builtins/settings_builtins.h"
 #include "builtins/track_builtins.h"
+#include "present/part_builtins.h"
 #include "present/render_builtins.h"
 #include "present/spline_builtins.h"
 

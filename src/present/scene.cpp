@@ -5,6 +5,7 @@
 
 #include "platform/rm/colour.h"
 #include "present/hood.h"
+#include "present/part_paths.h"
 #include "present/scene_cameras.h"
 #include "present/scene_lights.h"
 #include "present/visual_build.h"
@@ -67,6 +68,7 @@ void scene_setup() {
   Scene& s = scene();
   scene_teardown();
   s.modes = SceneModes{};
+  part_paths() = PartPaths{};
   s.texture_filter = texture_filter(settings().filtering);
   s.background_scene = rm::Frame::create();
   s.main_scene = rm::Frame::create();
