@@ -17,6 +17,7 @@
 #include "builtins/track_builtins.h"
 #include "present/part_builtins.h"
 #include "present/render_builtins.h"
+#include "present/shadow_builtins.h"
 #include "present/spline_builtins.h"
 
 namespace vexor {

@@ -68,6 +68,8 @@ void scene_setup() {
   Scene& s = scene();
   scene_teardown();
   s.modes = SceneModes{};
+  s.shadow_planes.clear();
+  s.planar_shadow = PlanarShadowPlane{};
   part_paths() = PartPaths{};
   s.texture_filter = texture_filter(settings().filtering);
   s.background_scene = rm::Frame::create();
