@@ -5,6 +5,7 @@
 
 #include "platform/rm/colour.h"
 #include "present/hood.h"
+#include "present/part_paths.h"
 #include "present/scene_cameras.h"
 #include "present/scene_lights.h"
 #include "present/sound.h"
@@ -68,6 +69,9 @@ void scene_setup() {
   Scene& s = scene();
   scene_teardown();
   s.modes = SceneModes{};
+  s.shadow_planes.clear();
+  s.planar_shadow = PlanarShadowPlane{};
+  part_paths() = PartPaths{};
   s.texture_filter = texture_filter(settings().filtering);
   s.background_scene = rm::Frame::create();
   s.main_scene = rm::Frame::create();

@@ -20,6 +20,7 @@
 #include "platform/rm/frame.h"
 #include "platform/rm/light.h"
 #include "platform/rm/viewport.h"
+#include "present/shadow_volume.h"
 
 namespace vexor {
 
@@ -42,6 +43,12 @@ struct SceneObject {
 struct VolumeShadow {
   rm::FramePtr frame;
   rm::FramePtr receiver;
+};
+
+// Where planar shadows fall, in the scene's space: shadow_add's plane.
+struct PlanarShadowPlane {
+  rm::Vec3 point;
+  rm::Vec3 normal{0, 1000.0f / 1024.0f, 0};
 };
 
 // An entry of the chrome list: whose part to re-map for the camera.
@@ -80,6 +87,9 @@ struct Scene {
   std::array<rm::FramePtr, kHoodHalves> hood_frames{};
   std::array<rm::MeshPtr, kHoodHalves> hood_meshes{};
   std::vector<VolumeShadow> volume_shadows;
+  // Plane groups waiting for v_shadow_create.
+  ShadowPlaneList shadow_planes;
+  PlanarShadowPlane planar_shadow;
   // Emptied after every render pass; see render_pass.h.
   std::vector<int32_t> look_at_list;
   std::vector<ChromeEntry> chrome_list;

@@ -242,6 +242,85 @@ TEST_F(ScreenGolden, ModelAnimationSetAtTwoSteps) {
   EXPECT_GT(differing(early, late, 0, 0, 640, 480), 1000);
 }
 
+// A slab for a floor and cubes above it, seen from above and in front; a
+// point light up and to the left besides the usual two.
+class ShadowGolden : public ScreenGolden {
+ protected:
+  void SetUp() override {
+    ScreenGolden::SetUp();
+    std::vector<Triangle3ds> slab = cube_triangles();
+    for (Triangle3ds& t : slab)
+      for (int k = 0; k < 3; ++k) t[size_t(3 * k)] *= 8, t[size_t(3 * k + 1)] *= 0.2f, t[size_t(3 * k + 2)] *= 8;
+    dir_.write("3dsfiles/slab.3ds", model_3ds(slab));
+    dir_.write("3dsfiles/cube.3ds", model_3ds(cube_triangles()));
+    PartSpec part;
+    part.model = "./3dsfiles/slab.3ds";
+    part.green = 200;
+    part.blue = 160;
+    dir_.write("visuals/slab.v3d", visual_file({part}));
+    part.model = "./3dsfiles/cube.3ds";
+    part.red = 220;
+    part.green = 120;
+    part.blue = 60;
+    dir_.write("visuals/cube.v3d", visual_file({part}));
+  }
+
+  // Camera, floor (1), cubes (2 and 3), the point light (4), the two usual lights.
+  std::vector<std::string> scene_lines() const {
+    std::string floor = placed(kit_line(kVisualType), "0", "-1", "1");
+    set_line_field(&floor, 2, "./visuals/slab.v3d");
+    std::string near = turned(placed(kit_line(kVisualType), "-0.6", "0.2", "0.5"), "0", "30");
+    set_line_field(&near, 2, "./visuals/cube.v3d");
+    std::string far = placed(kit_line(kVisualType), "-0.3", "1.6", "0.4");
+    set_line_field(&far, 2, "./visuals/cube.v3d");
+    std::vector<std::string> lines = {turned(placed(kit_line(kCameraType, kFullScreen), "0", "3", "-5"), "25", "0"),
+                                      floor, near, far, placed(kit_line(kLightType, "1/255-255-255/0"), "-1", "5", "-1")};
+    for (const std::string& l : lights()) lines.push_back(l);
+    return lines;
+  }
+};
+
+// Both cubes cast onto the floor's top (y = -0.9) from the directional light.
+TEST_F(ShadowGolden, PlanarShadowsOnTheFloor) {
+  project(scene_lines(), {brain({"var n", "n=n+1", "if n=1", "shadow_location_set(0,-460800,0)",
+                                 "shadow_orientation_set(0,1023,0)",
+                                 "shadow_add(element#2,element#5)", "shadow_add(element#3,element#5)", "endif"})});
+  const display::Surface planar = shoot("planar_shadows", 2, 3, 3);
+  project(scene_lines());
+  const display::Surface none = shoot("volume_shadows_none", 2, 3, 3);
+  EXPECT_GT(differing(planar, none, 0, 0, 640, 480), 300);
+}
+
+// The near cube's silhouette volume and the far cube's face volumes from
+// the point light, each given to the floor as a shadow frame of its own,
+// half-transparent black; one layer, or each frame on a layer of its own.
+TEST_F(ShadowGolden, VolumeShadowsInOneLayerAndInMany) {
+  auto volumes = [](const char* multi) {
+    return brain({"var n", "n=n+1", "if n=6", "h_part_set(0,-1,-1,-1,0)", "v_shadow_volume_add(element#2,1,element#4)",
+                  "v_shadow_create(element#1)", "v_shadow_volume_reset()",
+                  "v_shadow_volume_add(element#3,3,element#4)", "v_shadow_create(element#1)",
+                  "v_shadow_set(0,0,0,0,500)", std::string("v_shadow_factor(1,") + multi + ")", "endif"});
+  };
+  project(scene_lines(), {volumes("0")});
+  const display::Surface single = shoot("volume_shadows_single", 2, 4, 4);
+  project(scene_lines(), {volumes("1")});
+  const display::Surface layered = shoot("volume_shadows_multi", 2, 4, 4);
+  project(scene_lines());
+  const display::Surface none = shoot("volume_shadows_none", 2, 4, 4);
+  EXPECT_GT(differing(single, none, 0, 0, 640, 480), 2000);
+  // Where the two shadows overlap, one layer darkens once; layers of their
+  // own darken twice. Nothing else changes.
+  auto brightness = [](uint32_t p) { return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF); };
+  int darker = 0, other = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t a = single.read(x, y), b = layered.read(x, y);
+      if (a != b) (brightness(b) < brightness(a) ? darker : other)++;
+    }
+  EXPECT_GT(darker, 200);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(ScreenGolden, PrintedTextInTwoFontsAndColours) {
   project({kit_line(kCameraType, kFullScreen)},
           {brain({"font_set(\"Arial\",24,400,0)", "font_set(\"Courier New\",18,700,1)", "color_set(255,255,0)",
