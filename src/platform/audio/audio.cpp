@@ -95,10 +95,11 @@ Device::~Device() {
   alcCloseDevice(as_device(device_));
 }
 
-std::unique_ptr<Device> Device::open_output(int rate) {
-  ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return nullptr;
-  const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
+namespace {
+
+// A context on `device` made current, with the engine's distance model; on
+// failure the device is closed and null returned.
+ALCcontext* current_context(ALCdevice* device, const ALCint* attributes) {
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
@@ -106,6 +107,17 @@ std::unique_ptr<Device> Device::open_output(int rate) {
     return nullptr;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return context;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> Device::open_output(int rate) {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) return nullptr;
+  const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};
+  ALCcontext* context = current_context(device, attributes);
+  if (!context) return nullptr;
   return std::unique_ptr<Device>(new Device(device, context, rate, false));
 }
 
@@ -122,13 +134,8 @@ std::unique_ptr<Device> Device::open_loopback(int rate) {
   }
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context || !alcMakeContextCurrent(context)) {
-    if (context) alcDestroyContext(context);
-    alcCloseDevice(device);
-    return nullptr;
-  }
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  ALCcontext* context = current_context(device, attributes);
+  if (!context) return nullptr;
   return std::unique_ptr<Device>(new Device(device, context, rate, true));
 }
 
