@@ -74,16 +74,17 @@ VEXOR_BUILTIN(builtin_visual_color_set) {
   return 0;
 }
 
-// A VISUAL's meshes all take the colour; any other element's current part
-// mesh does.
+// A VISUAL takes the colour on its own frame: its meshes are shared with
+// every element showing the same visual file, which keep their colours.
+// Any other element's current part mesh takes it.
 VEXOR_BUILTIN(builtin_visual_rgba_set) {
   const ElementRecord* e = element_arg(a1);
   if (!e || !is_on(*e)) return 0;
   const rm::Colour c{unit(a2), unit(a3), unit(a4), unit(a5)};
   if (SceneObject* o = object_of(a1, kind::kVisual)) {
     if (!o->frame) return 0;
-    for (const rm::Visual& v : o->frame->visuals())
-      if (const rm::MeshPtr* m = std::get_if<rm::MeshPtr>(&v); m && *m) (*m)->set_colour(c);
+    o->frame->colour = c;
+    o->frame->material_mode = rm::MaterialMode::kFromFrame;
     return 0;
   }
   const PartPath& path = part_paths().current;

@@ -89,17 +89,23 @@ TEST_F(ColourBuiltins, VisualColourTakesOverFromTheMeshAndGivesBack) {
   EXPECT_EQ(light->material_mode, rm::MaterialMode::kFromParent);
 }
 
-TEST_F(ColourBuiltins, RgbaColoursEveryMeshOfAVisualThatIsOn) {
+// The visual's meshes are shared by every element showing its file: the
+// colour goes on the element's own frame and the meshes keep theirs.
+TEST_F(ColourBuiltins, RgbaColoursAVisualThatIsOnAndNotItsSharedMeshes) {
   rm::Frame* f = rig.frame_of(kVisual);
   ASSERT_FALSE(f->visuals().empty());
   const rm::MeshPtr mesh = part_mesh(*f, 0);
   ASSERT_NE(mesh, nullptr);
+  const rm::Colour mesh_colour = mesh->colour();
+  const rm::Colour wanted{0, 0, 1, 0.2f};
   rig.element(kVisual).flags &= ~flag::kOn;
   call(builtin_visual_rgba_set, ref(kVisual), 0, 0, 255, 51);
-  EXPECT_NE(mesh->colour(), (rm::Colour{0, 0, 1, 0.2f}));
+  EXPECT_NE(f->material_mode, rm::MaterialMode::kFromFrame);
   rig.element(kVisual).flags |= flag::kOn;
   call(builtin_visual_rgba_set, ref(kVisual), 0, 0, 255, 51);
-  EXPECT_EQ(mesh->colour(), (rm::Colour{0, 0, 1, 0.2f}));
+  EXPECT_EQ(f->material_mode, rm::MaterialMode::kFromFrame);
+  EXPECT_EQ(f->colour, wanted);
+  EXPECT_EQ(mesh->colour(), mesh_colour);
 }
 
 TEST_F(ColourBuiltins, TranslucentSetsOnlyFlagBitFive) {
