@@ -6,6 +6,7 @@
 #include "fixed/units.h"
 #include "platform/rm/visuals.h"
 #include "present/clipped_copy.h"
+#include "present/colour_builtins.h"
 #include "present/part_paths.h"
 #include "present/scene.h"
 #include "present/shadow_volume.h"
@@ -69,17 +70,6 @@ std::vector<rm::ClippedVisual::Plane> planes_in(const rm::Frame& frame, const Sh
     out.push_back({point, -normal});
   }
   return out;
-}
-
-void set_material(rm::MaterialOverride& o, int32_t type, rm::Colour c) {
-  switch (type) {
-    case 0: o.diffuse = c; break;
-    case 1: o.ambient = c; break;
-    case 2: o.emissive = c; break;
-    case 3: o.specular = c; break;
-    case 4: o.power = c.r; break;
-    default: break;
-  }
 }
 
 }  // namespace
@@ -165,7 +155,7 @@ VEXOR_BUILTIN(builtin_v_shadow_factor) {
 
 VEXOR_BUILTIN(builtin_v_shadow_set) {
   Scene& s = scene();
-  set_material(s.shadow_material, a1, {a2 / kMaterialUnit, a3 / kMaterialUnit, a4 / kMaterialUnit, a5 / kMaterialUnit});
+  material_override_set(s.shadow_material, a1, a2, a3, a4, a5);
   // Shadows made before take the change too.
   for (const VolumeShadow& v : s.volume_shadows)
     if (v.frame) v.frame->material_override = s.shadow_material;

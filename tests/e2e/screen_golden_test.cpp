@@ -321,6 +321,29 @@ TEST_F(ShadowGolden, VolumeShadowsInOneLayerAndInMany) {
   EXPECT_EQ(other, 0);
 }
 
+// The left box in a frame colour of its own, the right one lit by a blue
+// point light of a quarter reach, the directional light turned orange and
+// the hood tinted; the same scene without the brain for comparison.
+TEST_F(ScreenGolden, ColourOverridesLightColourAndHoodTint) {
+  std::vector<std::string> lines = {turned(kit_line(kCameraType, kFullScreen), "-10", "0"),
+                                    placed(kit_line(kVisualType), "-1.2", "0", "4"),
+                                    placed(kit_line(kVisualType), "1.2", "0", "4"),
+                                    placed(kit_line(kLightType, "1/255-255-255/1023"), "2", "0", "2.5")};
+  for (const std::string& l : lights()) lines.push_back(l);
+  project(lines, {brain({"visual_color_set(element#1,255,40,40)", "light_color_set(element#3,60,120,255)",
+                         "light_intensity_set(element#3,256)", "light_color_set(element#4,255,150,40)",
+                         "3dbg_color_set(80,120,255)"})});
+  const display::Surface coloured = shoot("colour_and_light", 2, 2, 2);
+  project(lines);
+  const display::Surface plain = shoot("colour_and_light_none", 2, 2, 2);
+  // Sky, the red box and the blue-lit box all change.
+  EXPECT_GT(differing(coloured, plain, 0, 0, 640, 60), 1000);
+  EXPECT_GT(differing(coloured, plain, 0, 100, 320, 380), 1000);
+  EXPECT_GT(differing(coloured, plain, 320, 100, 640, 380), 1000);
+  const uint32_t red_box = coloured.read(235, 285);
+  EXPECT_GT((red_box >> 16) & 0xFF, 2 * (red_box & 0xFF)) << std::hex << red_box;
+}
+
 TEST_F(ScreenGolden, PrintedTextInTwoFontsAndColours) {
   project({kit_line(kCameraType, kFullScreen)},
           {brain({"font_set(\"Arial\",24,400,0)", "font_set(\"Courier New\",18,700,1)", "color_set(255,255,0)",
