@@ -254,9 +254,10 @@ class TranslucentQueue {
  public:
   void add(const RenderState& state, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   size_t size() const { return items_.size(); }
-  // Draws every queued triangle back to front with its own state, restores
-  // the rasterizer's previous state and empties the queue.
-  void flush(Rasterizer& rasterizer);
+  // Draws every queued triangle with its own state, back to front when
+  // `sorted` and in the order added otherwise, restores the rasterizer's
+  // previous state and empties the queue.
+  void flush(Rasterizer& rasterizer, bool sorted = true);
 
  private:
   struct Item {

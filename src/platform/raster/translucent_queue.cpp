@@ -11,9 +11,10 @@ void TranslucentQueue::add(const RenderState& state, const ClipVertex& a, const 
   items_.push_back({(a.w + b.w + c.w) / 3.0f, static_cast<uint32_t>(states_.size() - 1), {a, b, c}});
 }
 
-void TranslucentQueue::flush(Rasterizer& rasterizer) {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const Item& x, const Item& y) { return x.distance > y.distance; });
+void TranslucentQueue::flush(Rasterizer& rasterizer, bool sorted) {
+  if (sorted)
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& x, const Item& y) { return x.distance > y.distance; });
   const RenderState saved = rasterizer.state();
   for (const Item& item : items_) {
     rasterizer.set_state(states_[item.state_index]);

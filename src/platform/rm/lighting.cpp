@@ -38,7 +38,7 @@ std::vector<PlacedLight> collect_lights(const Frame& root) {
 
 Colour light_point(const LightingContext& ctx, const SurfacePoint& p) {
   Colour diffuse{0, 0, 0, 1}, ambient{0, 0, 0, 1}, specular{0, 0, 0, 1};
-  const Vec3 view = normalise(ctx.eye - p.position);
+  const Vec3 view = ctx.distant_viewer ? *ctx.distant_viewer : normalise(ctx.eye - p.position);
   for (const PlacedLight& pl : ctx.lights) {
     const Light& l = *pl.light;
     if (l.kind == LightKind::kAmbient) {

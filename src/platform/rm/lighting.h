@@ -2,6 +2,7 @@
 // lights every vertex, flat shading one point per face.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct LightingContext {
   std::span<const PlacedLight> lights;
   Vec3 eye;            // for specular highlights
   Vec3 object_origin;  // parallel point lights shine from the light towards it
+  // Unit vector towards a viewer infinitely far away; when set, it replaces
+  // the direction to the eye at every point.
+  std::optional<Vec3> distant_viewer = std::nullopt;
 };
 
 // The lit colour; components clamped to 0-1, alpha the diffuse alpha.

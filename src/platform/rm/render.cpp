@@ -47,6 +47,7 @@ struct Pass {
   raster::Rasterizer& r;
   Mat4 view, proj;
   Vec3 eye;
+  Vec3 toward_viewer;  // against the camera's view, in scene space
   std::vector<PlacedLight> lights;
   raster::Fog fog;
   raster::TranslucentQueue translucent;
@@ -104,7 +105,8 @@ struct Pass {
                         back.m[1][0] * n.x + back.m[1][1] * n.y + back.m[1][2] * n.z,
                         back.m[2][0] * n.x + back.m[2][1] * n.y + back.m[2][2] * n.z});
     };
-    const LightingContext ctx{lights, eye, world.row(3)};
+    LightingContext ctx{lights, eye, world.row(3)};
+    if (!device.modes.view_dependent_specular) ctx.distant_viewer = toward_viewer;
     raster::RenderState state = base_state(in);
     state.perspective = m.perspective;
     set_clip_planes(state, clip, to_clip);
@@ -255,7 +257,8 @@ void Viewport::render(const Frame& root, RenderDevice& device) const {
   if (!device.rasterizer || !camera_) return;
   raster::Rasterizer& r = *device.rasterizer;
   r.set_viewport(raster_viewport());
-  Pass pass{*this, device, r, view(), projection(), camera_->position(nullptr), collect_lights(root), {}, {}};
+  const Vec3 toward_viewer = -normalise(camera_->world().row(2));
+  Pass pass{*this, device, r, view(), projection(), camera_->position(nullptr), toward_viewer, collect_lights(root), {}, {}};
   const SceneSettings& scene = root.scene_settings;
   if (scene.fog) {
     pass.fog.mode = raster::FogMode::kLinear;
@@ -265,7 +268,7 @@ void Viewport::render(const Frame& root, RenderDevice& device) const {
   }
   const raster::RenderState saved = r.state();
   pass.frame(root, root.local(), {});
-  pass.translucent.flush(r);
+  pass.translucent.flush(r, device.modes.sorted_transparency);
   r.set_state(saved);
 }
 

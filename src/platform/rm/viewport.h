@@ -43,12 +43,27 @@ class TextureCache {
   std::map<const Texture*, Entry> entries_;
 };
 
+// Device-wide render modes. Dithering, antialiasing and the state-change
+// hint are kept for whoever asks; the software rasterizer draws the same
+// picture with or without them.
+struct RenderModes {
+  // Translucent faces drawn farthest first; else in the order they come.
+  bool sorted_transparency = true;
+  // Highlights seen from the eye point; else from infinitely far along the
+  // camera's view, the same at every vertex.
+  bool view_dependent_specular = true;
+  bool dithering = true;
+  bool antialias = false;
+  bool states_kept = false;
+};
+
 // What drawing needs beyond the viewport: the rasterizer, the device copies
-// of textures and the texture filtering setting.
+// of textures, the texture filtering setting and the render modes.
 struct RenderDevice {
   raster::Rasterizer* rasterizer = nullptr;
   TextureCache textures;
   raster::Filter filter = raster::Filter::kNearest;
+  RenderModes modes;
 };
 
 class Viewport {
