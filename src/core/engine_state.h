@@ -45,6 +45,9 @@ struct EngineState {
 
   int current_element = -1;
   int32_t exit_code = -1;
+  // A packaged game asked to be started afresh: the shell starts a new
+  // instance once this one has shut down (headless jobs only record it).
+  bool restart_requested = false;
   int64_t logic_steps = 0;  // steps run by the last project run
 
   InputState input;

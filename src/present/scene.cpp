@@ -136,6 +136,7 @@ rm::RenderDevice& scene_device_for(display::Surface& target) {
   d.rasterizer.set_target({&target, d.depth.get()});
   d.device.rasterizer = &d.rasterizer;
   d.device.filter = s.texture_filter;
+  d.device.modes = s.modes.render;
   return d.device;
 }
 

@@ -65,6 +65,7 @@ struct SceneModes {
   float shadow_depth_offset = 0.001f;
   bool shadow_multi_layer = false;
   int selected_sprite = -1;      // element index of the sprite an editor blinks, -1 none
+  rm::RenderModes render;        // handed to the device at every render pass
 };
 
 // What drawing into the display needs: the rasterizer, a depth buffer at the

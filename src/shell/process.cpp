@@ -15,6 +15,7 @@
 #include "present/sound.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
+#include "shell/restart.h"
 #include "core/message_box.h"
 #include "shell/run_mode_file.h"
 #include "core/engine_state.h"
@@ -164,7 +165,15 @@ int process_main(int argc, char** argv) {
     std::fprintf(stderr, "vexor: cannot write %s\n", kRunModeFileName);
     return 1;
   }
-  return run_engine(*inv);
+  const int status = run_engine(*inv);
+  // A headless job never starts another engine; its state dump says that
+  // the game asked for one.
+  if (engine().restart_requested && !inv->harness.headless) {
+    std::vector<std::string> words = {own_executable()};
+    words.insert(words.end(), args.begin(), args.end());
+    if (start_instance(words) == 0) std::fprintf(stderr, "vexor: cannot start a new instance\n");
+  }
+  return status;
 }
 
 }  // namespace vexor

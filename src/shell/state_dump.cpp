@@ -51,7 +51,8 @@ std::string state_dump_json() {
   const ProjectTable& p = project();
   std::string out = "{\n  \"element_table\": " + std::to_string(arena_value(&arena().elements[0])) +
                     ",\n  \"logic_steps\": " + std::to_string(s.logic_steps) +
-                    ",\n  \"exit_code\": " + std::to_string(s.exit_code) + ",\n  \"wasok\": ";
+                    ",\n  \"exit_code\": " + std::to_string(s.exit_code) +
+                    ",\n  \"restart\": " + std::to_string(s.restart_requested ? 1 : 0) + ",\n  \"wasok\": ";
   if (auto wasok = fs::read_text(s.working_folder + std::string(kWasOkFile)))
     append_json_string(&out, *wasok);
   else
