@@ -79,5 +79,21 @@ TEST(RasterShading, QueueDrawsTranslucentTrianglesFarthestFirst) {
   }
 }
 
+TEST(RasterShading, UnsortedQueueDrawsTranslucentTrianglesAsAdded) {
+  // The same two triangles, near red added first: without sorting the far
+  // blue comes after it and is hidden by the depth the red one wrote.
+  test::RasterRig rig(16, 16);
+  RenderState glass;
+  glass.blend = true;
+  raster::TranslucentQueue queue;
+  auto add = [&](float z, uint32_t colour) {
+    queue.add(glass, view_vertex(-z, -z, z, colour), view_vertex(0, z, z, colour), view_vertex(z, -z, z, colour));
+  };
+  add(2, 0x80FF0000), add(6, 0x800000FF);
+  queue.flush(rig.rasterizer, false);
+  EXPECT_EQ(queue.size(), 0u);
+  EXPECT_EQ(rig.surface.read(8, 8), 0x800000u);
+}
+
 }  // namespace
 }  // namespace vexor

@@ -76,5 +76,25 @@ TEST(RmLighting, ColourMaterialAndHiddenFrames) {
   EXPECT_FLOAT_EQ(c.a, 0.25f);
 }
 
+// A white light straight above a point facing up, seen from the side: the
+// highlight from the eye point is the half-way vector at 45 degrees; from a
+// viewer far away overhead it is the full highlight.
+TEST(RmLighting, SpecularFromTheEyeOrFromADistantViewer) {
+  Light light;
+  light.kind = LightKind::kDirectional;
+  light.colour = {1, 1, 1, 1};
+  const PlacedLight placed[] = {{&light, {0, 9, 0}, {0, -1, 0}}};
+  Material m;
+  m.power = 4;
+  m.specular = {1, 1, 1, 1};
+  const SurfacePoint p{{0, 0, 0}, {0, 1, 0}, {0, 0, 0, 1}, m};
+  LightingContext ctx{placed, {10, 0, 0}, {}};
+  EXPECT_NEAR(light_point(ctx, p).r, 0.25f, 1e-5f);  // cos(45 deg) to the 4th
+  ctx.distant_viewer = Vec3{0, 1, 0};
+  EXPECT_NEAR(light_point(ctx, p).r, 1.0f, 1e-5f);
+  ctx.distant_viewer = Vec3{0, 0, -1};
+  EXPECT_NEAR(light_point(ctx, p).r, 0.25f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace vexor::rm
