@@ -65,7 +65,9 @@ struct SceneModes {
   float shadow_depth_offset = 0.001f;
   bool shadow_multi_layer = false;
   int selected_sprite = -1;      // element index of the sprite an editor blinks, -1 none
-  rm::RenderModes render;        // handed to the device at every render pass
+  // Handed to the device at every render pass; a scene starts with sorted
+  // transparency and highlights from a distant viewer.
+  rm::RenderModes render{.sorted_transparency = true, .view_dependent_specular = false};
 };
 
 // What drawing into the display needs: the rasterizer, a depth buffer at the

@@ -99,6 +99,11 @@ TEST_F(DisplaySettings, SortModesOfTheMainAndShadowScenes) {
 
 TEST_F(DisplaySettings, RenderModesReachTheDevice) {
   const rm::RenderModes& m = scene().modes.render;
+  // A new scene sorts translucent faces and lights highlights from afar.
+  EXPECT_TRUE(m.sorted_transparency);
+  EXPECT_FALSE(m.view_dependent_specular);
+  call(builtin_specular_set, 1);
+  EXPECT_TRUE(m.view_dependent_specular);
   call(builtin_poly_sort_mode_set, 0);
   call(builtin_specular_set, 0);
   call(builtin_dithering_set, 0);
