@@ -226,6 +226,19 @@ TEST_F(MeshBuiltins, ChromeAndFacingListsTakeElementsAndTheirPath) {
   EXPECT_EQ(s.look_at_list, std::vector<int32_t>{ref(kVisual)});
 }
 
+// Elements showing the same visual file share its meshes: a vertex moved
+// through one moves in the other.
+TEST(MeshBuiltinsShared, TwoElementsOfOneVisualFileShareTheirVertices) {
+  SceneRig rig;
+  rig.load({rig.line(kCameraType, "0/0/639/479/0/20&40/8"), rig.line(kVisualType), rig.line(kVisualType)});
+  call(builtin_h_part_set, 0, -1, -1, -1, 0);
+  ASSERT_GT(call(builtin_vertices, ref(1)), 0);
+  call(builtin_vertex_pos_set, ref(1), 0, 3 * kUnit, 2 * kUnit, kUnit);
+  EXPECT_EQ(call(builtin_vertex_pos, ref(2), 0, 0), 3 * kUnit);
+  EXPECT_EQ(call(builtin_vertex_pos, ref(2), 1, 0), 2 * kUnit);
+  EXPECT_EQ(call(builtin_vertex_pos, ref(2), 2, 0), kUnit);
+}
+
 TEST(MeshUnits, ToUnitsRoundsAndHoldsInsideThirtyTwoBits) {
   struct Case {
     float value, per_unit;
