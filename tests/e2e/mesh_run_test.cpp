@@ -188,6 +188,19 @@ TEST_F(MeshRun, FogChangedByABrain) {
   EXPECT_NE(clear.read(368, 240), 0u);
 }
 
+// A flat shape (the kit's error image) drawn 2.5 units wide and 1.2 high.
+TEST_F(MeshRun, AFlatShapeScaledByABrain) {
+  std::string flat = kit_line(kFlatType);
+  set_line_field(&flat, 7, "4");
+  write_project_lines(dir_, "p", scene_with({flat}),
+                      {brain({"var sx", "var sy", "flat_scale_set(element#1,2500,1200)", "sx=flat_scale_x(element#1)",
+                              "sy=flat_scale_y(element#1)"})});
+  shoot("flat_scaled", 2, 2);
+  EXPECT_EQ(dump_record(dump_, 0, kVar1), 2500);
+  EXPECT_EQ(dump_record(dump_, 0, kVar2), 1200);
+  EXPECT_EQ(dump_record(dump_, 1, 31), 2500);  // scale_x of the record
+}
+
 // What a run shows no picture of: a model's animation settings, a scaled
 // visual's area, the clip distance and the normal count, and reset outside
 // a packaged game (nothing happens).
