@@ -17,6 +17,7 @@
 #include "builtins/settings_builtins.h"
 #include "builtins/track_builtins.h"
 #include "present/colour_builtins.h"
+#include "present/media_builtins.h"
 #include "present/part_builtins.h"
 #include "present/render_builtins.h"
 #include "present/shadow_builtins.h"
