@@ -412,11 +412,6 @@ bool sound_media_start(std::span<const int16_t> stereo, int rate) {
 
 void sound_media_stop() { sound_system().media.reset(); }
 
-bool sound_media_playing() {
-  const SoundSystem& s = sound_system();
-  return s.media && s.media->playing();
-}
-
 int sound_media_rate() {
   const SoundSystem& s = sound_system();
   return s.device ? s.device->rate() : 0;

@@ -66,7 +66,6 @@ void sound_restore();
 // last. False without a device or when the device refuses the samples.
 bool sound_media_start(std::span<const int16_t> stereo, int rate);
 void sound_media_stop();
-bool sound_media_playing();
 // The rate media are best decoded at: the device's (0 without a device).
 int sound_media_rate();
 
