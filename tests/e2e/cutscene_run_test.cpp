@@ -146,7 +146,7 @@ TEST_F(CutsceneRunTest, AVideoPlaysIntoTheScreenshotAndTheSoundUntilAKeyStopsIt)
   EXPECT_EQ(stopped.rms(21.0 / kStepsPerSecond, 3.0), 0.0) << "silent once stopped";
 }
 
-TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgain) {
+TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgainWithinTheStepLimit) {
   VideoSpec spec;
   spec.frames = 5;  // half a second: 15 steps
   std::string error;
@@ -155,6 +155,11 @@ TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgain) {
   brain.replace(brain.find("240,1)"), 6, "240,3)");
   run(brain, 60, "");
   EXPECT_EQ(last_timer(), timer_after(60, 3 * 15));
+  // The harness's step limit comes during the cut-scene: the run ends there,
+  // no brain running after the step that started it.
+  run(brain, 20, "");
+  EXPECT_EQ(dump_int(dump, "logic_steps"), 20);
+  EXPECT_EQ(last_timer(), kWarmUpSteps + 2);
 }
 
 // The brain starts song.mid (2 s) as the play task in step 1 and samples
