@@ -3,7 +3,8 @@
 # the virtual X server the window tests run under; safe to run again.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libfreetype-dev libfontconfig-dev libopenal-dev fonts-liberation xvfb xauth
+  libfreetype-dev libfontconfig-dev libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libfluidsynth-dev timgm6mb-soundfont fonts-liberation xvfb xauth
   clang libclang-rt-dev)  # clang and its libFuzzer runtime build the fuzz targets
 missing=()
 for p in "${packages[@]}"; do

@@ -87,7 +87,9 @@ VEXOR_BUILTIN(builtin_save) { save_point(0); return 0; }
 VEXOR_BUILTIN(builtin_save_x) { save_point(a1); return 0; }
 
 VEXOR_BUILTIN(builtin_stop_task) {
-  if (auto stop = subsystem_hooks().stop_task) stop();
+  const SubsystemHooks& hooks = subsystem_hooks();
+  if (hooks.stop_task) hooks.stop_task();
+  if (hooks.stop_play_task) hooks.stop_play_task();
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "builtins/track_builtins.h"
 #include "present/colour_builtins.h"
 #include "present/display_settings_builtins.h"
+#include "present/media_builtins.h"
 #include "present/mesh_builtins.h"
 #include "present/model_builtins.h"
 #include "present/part_builtins.h"

@@ -44,8 +44,10 @@ struct SubsystemHooks {
   // Saved games: write the running state to the save file of a slot.
   bool (*save_running_state)(int32_t slot) = nullptr;
 
-  // Tasks started by run_task / play_task: close the window and forget it.
+  // The task started by run_task, and the one started by play_task: close
+  // it and forget it.
   void (*stop_task)() = nullptr;
+  void (*stop_play_task)() = nullptr;
 
   // Networking: `global_set` also sends a synchronised global.
   void (*global_set_network)(int32_t cell, int32_t value) = nullptr;

@@ -18,6 +18,10 @@ struct RunState {
   int64_t next_deadline = 0;
   int64_t step_counter = 0;      // element updates since the run started
   int64_t frames_rendered = 0;
+  // Headless runs: logic steps that passed inside a built-in that plays for
+  // a while (a cut-scene), each with its scripted input and screenshot; the
+  // run driver adds them to its count when the step that called it ends.
+  int64_t waited_steps = 0;
 };
 
 RunState& run_state();

@@ -68,6 +68,7 @@ struct Listener {
 struct SoundSystem {
   std::unique_ptr<audio::Device> device;
   std::array<ElementSound, kMaxElements> elements;
+  std::unique_ptr<audio::Voice> media;
   int hearer = 0;
   std::vector<NearSound> near;
   float remembered_gain = 1;  // the output volume at set-up, given back at shutdown
@@ -234,6 +235,7 @@ void sound_shutdown() {
   SoundSystem& s = sound_system();
   if (!s.device) return;
   s.device->set_master_gain(s.remembered_gain);
+  s.media.reset();
   for (int i = kMaxElements - 1; i >= 0; --i) {
     ElementSound& v = s.elements[i];
     s.played_at_stop[i] = v.voice && v.voice->playing();
@@ -394,6 +396,25 @@ void sound_restart_system() {
   Arena& a = arena();
   for (int i = 0; i < kMaxElements; ++i)
     if (played[i]) sound_play(a.elements[i]);
+}
+
+bool sound_media_start(std::span<const int16_t> stereo, int rate) {
+  SoundSystem& s = sound_system();
+  s.media.reset();
+  if (!s.device || stereo.size() < audio::kOutputChannels) return false;
+  s.media = s.device->create_voice(stereo, audio::kOutputChannels, rate);
+  if (!s.media) return false;
+  s.media->set_relative(true);
+  s.media->set_position({});
+  s.media->play(false);
+  return true;
+}
+
+void sound_media_stop() { sound_system().media.reset(); }
+
+int sound_media_rate() {
+  const SoundSystem& s = sound_system();
+  return s.device ? s.device->rate() : 0;
 }
 
 void sound_step_passed(int64_t ticks) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/element_record.h"
@@ -59,6 +60,14 @@ void sound_restart_system();
 // volume the mute kept.
 void sound_mute();
 void sound_restore();
+
+// The media voice: the sound track of a video or of music, stereo, heard
+// unpositioned at its own volume. One at a time; starting one replaces the
+// last. False without a device or when the device refuses the samples.
+bool sound_media_start(std::span<const int16_t> stereo, int rate);
+void sound_media_stop();
+// The rate media are best decoded at: the device's (0 without a device).
+int sound_media_rate();
 
 // The harness: a logic step of `ticks` (1/4500 s) has passed. Headless, the
 // loopback device mixes exactly that much and the recording keeps it.

@@ -9,6 +9,7 @@
 #include "builtins/race_builtins.h"
 #include "builtins/screen_texts.h"
 #include "present/display_geometry.h"
+#include "present/media_play.h"
 #include "present/scene.h"
 #include "present/sound.h"
 #include "core/arena.h"
@@ -93,6 +94,7 @@ void start_run(SavedAroundRun* saved) {
   screen_texts_reset();
   build_brains();
   sound_start_run();
+  media_start_run();
 
   if (s.display) {
     s.display->back().fill(0);
@@ -126,6 +128,7 @@ void end_run(const SavedAroundRun& saved) {
   handle_table_clear();
   wait_mouse_release();
   flush_keyboard();
+  media_end_run();
 }
 
 }  // namespace
@@ -136,6 +139,7 @@ RunOutcome run_project() {
   RunOutcome outcome;
   s.logic_steps = 0;
   run.step_counter = 0;
+  run.waited_steps = 0;
   run.frames_rendered = 0;
 
   SavedAroundRun saved;
@@ -155,7 +159,9 @@ RunOutcome run_project() {
     collision_pass();
     poll_joysticks();
     element_update();
-    s.logic_steps = ++outcome.steps;
+    outcome.steps += 1 + run.waited_steps;
+    run.waited_steps = 0;
+    s.logic_steps = outcome.steps;
     sound_step_passed(run.frame_period);
     if (s.exit_code != -1) break;
     if (scan == kEscapeScanCode) {

@@ -56,6 +56,41 @@ TEST(InputScript, DeliversEventsAtTheirSteps) {
   EXPECT_EQ(w->next_box_answer(), std::nullopt);
 }
 
+TEST(InputScript, JoysticksArePluggedAndLost) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(parse_input_script("0 joy 2 plug\n1 joy 2 axis y 500\n1 joy 2 button 0 1\n2 joy 2 unplug\n"
+                                 "3 joy 2 axis y -800\n4 joy 2 plug\n5 joy 2 hat 1 18000\n",
+                                 &script, &error))
+      << error;
+  auto w = create_null_window(std::move(script));
+  struct Row {
+    int step;
+    bool present;
+    int32_t y;
+    uint32_t buttons, hat;
+    const char* why;
+  };
+  const Row rows[] = {
+      {0, true, 0, 0, 0xFFFF, "plugged: present and centred"},
+      {1, true, 500, 1, 0xFFFF, "its events arrive"},
+      {2, true, 500, 1, 0xFFFF, "lost: the last values stay"},
+      {3, true, 500, 1, 0xFFFF, "a lost device sends nothing"},
+      {4, true, 0, 0, 0xFFFF, "a new device starts centred"},
+      {5, true, 0, 0, 18000, "and sends again"},
+  };
+  EXPECT_FALSE(w->joystick(2).present) << "absent before it is plugged";
+  for (const Row& r : rows) {
+    pump_at(*w, r.step);
+    const JoystickState j = w->joystick(2);
+    EXPECT_EQ(j.present, r.present) << r.why;
+    EXPECT_EQ(j.axes[1], r.y) << r.why;
+    EXPECT_EQ(j.buttons, r.buttons) << r.why;
+    EXPECT_EQ(j.hats[0], r.hat) << r.why;
+  }
+  EXPECT_FALSE(w->joystick(1).present);
+}
+
 TEST(InputScript, RejectsBadLinesWithTheirNumber) {
   struct Case {
     const char* text;
@@ -66,6 +101,8 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
       {"1 fly", "line 1: unknown event 'fly'"},
       {"1 joy 3 axis x 1", "line 1: joy needs N (1 or 2) and an event"},
       {"1 joy 1 hat 5 0", "line 1: joystick hats are 1..4"},
+      {"1 joy 1 axis", "line 1: joy axis needs more values"},
+      {"1 joy 1 wiggle 1", "line 1: unknown joystick event 'wiggle'"},
       {"answer 0", "line 1: answer needs a button number from 1"},
       {"1 key 30 ab", "line 1: bad character 'ab'"},
   };

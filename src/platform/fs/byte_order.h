@@ -1,5 +1,6 @@
 // Little-endian values inside file images, whatever the host does with
-// alignment: every stored format of the engine is little-endian.
+// alignment: every stored format of the engine is little-endian, but for the
+// big-endian chunks of MIDI songs.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,12 @@ inline uint32_t load_le32(const uint8_t* p) {
 
 // The same four bytes read as a signed value.
 inline int32_t load_le_int32(const uint8_t* p) { return static_cast<int32_t>(load_le32(p)); }
+
+inline uint16_t load_be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+inline uint32_t load_be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
 
 inline void store_le32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);

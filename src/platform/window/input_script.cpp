@@ -98,9 +98,15 @@ bool parse_input_script(std::string_view text, InputScript* out, std::string* er
       e.a = static_cast<int>(v1);
       out->events.push_back(e);
     } else if (kind == "joy") {
-      if (!number(2, &v1) || (v1 != 1 && v1 != 2) || w.size() < 5) return fail("joy needs N (1 or 2) and an event");
+      if (!number(2, &v1) || (v1 != 1 && v1 != 2) || w.size() < 4) return fail("joy needs N (1 or 2) and an event");
       e.a = static_cast<int>(v1);
       const std::string& what = w[3];
+      if (what == "plug" || what == "unplug") {
+        e.kind = what == "plug" ? ScriptEvent::Kind::kJoyPlug : ScriptEvent::Kind::kJoyUnplug;
+        out->events.push_back(e);
+        continue;
+      }
+      if (w.size() < 5) return fail("joy " + what + " needs more values");
       if (what == "axis") {
         int index = axis_index(w[4]);
         if (index < 0 || !number(5, &v3)) return fail("joy axis needs x|y|z|rx|ry|rz and a value");

@@ -16,6 +16,9 @@
 //                             them (-1000..1000), rotations raw (0..65535)
 //   STEP joy N button I 0|1   button 0..31 down or up
 //   STEP joy N hat H V        hat 1..4: V in hundredths of a degree, or -1 for centred
+//   STEP joy N plug           a new device in slot N: present, centred
+//   STEP joy N unplug         the device is lost: it keeps its last values and
+//                             its events are ignored until the next plug
 // A joystick is absent until its first event; from then on it is present,
 // its hats centred until set.
 // and, without a step, answers for message boxes in the order they appear:
@@ -31,7 +34,7 @@
 namespace vexor::platform {
 
 struct ScriptEvent {
-  enum class Kind { kKey, kDown, kUp, kCharacter, kMouse, kButtons, kWheel, kJoyAxis, kJoyButton, kJoyHat };
+  enum class Kind { kKey, kDown, kUp, kCharacter, kMouse, kButtons, kWheel, kJoyAxis, kJoyButton, kJoyHat, kJoyPlug, kJoyUnplug };
   int64_t step = 0;
   Kind kind = Kind::kKey;
   int a = 0, b = 0, c = 0;  // meaning by kind (scan code / character / x, y / joystick, index, value)

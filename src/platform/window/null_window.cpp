@@ -85,13 +85,23 @@ class NullWindow final : public Window {
       case K::kWheel:
         sink(WindowMessage{WindowMessage::Kind::kWheel, 0, 0, false, e.a});
         break;
+      case K::kJoyPlug:
+        joysticks_[e.a - 1] = JoystickState{};
+        joysticks_[e.a - 1].present = true;
+        lost_[e.a - 1] = false;
+        break;
+      case K::kJoyUnplug:
+        lost_[e.a - 1] = true;
+        break;
       case K::kJoyAxis: {
+        if (lost_[e.a - 1]) break;
         JoystickState& j = joysticks_[e.a - 1];
         j.present = true;
         if (e.b < 3) j.axes[e.b] = e.c; else j.rotations[e.b - 3] = e.c;
         break;
       }
       case K::kJoyButton: {
+        if (lost_[e.a - 1]) break;
         JoystickState& j = joysticks_[e.a - 1];
         j.present = true;
         uint32_t bit = 1u << e.b;
@@ -99,6 +109,7 @@ class NullWindow final : public Window {
         break;
       }
       case K::kJoyHat: {
+        if (lost_[e.a - 1]) break;
         JoystickState& j = joysticks_[e.a - 1];
         j.present = true;
         j.hats[e.b - 1] = e.c < 0 ? 0xFFFFu : static_cast<uint32_t>(e.c);
@@ -114,6 +125,7 @@ class NullWindow final : public Window {
   std::vector<int> momentary_;
   MouseState mouse_;
   std::array<JoystickState, 2> joysticks_;
+  std::array<bool, 2> lost_{};  // unplugged: last values kept, events ignored
 };
 
 }  // namespace

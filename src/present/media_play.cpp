@@ -1,0 +1,274 @@
+#include "present/media_play.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "builtins/programs.h"
+#include "core/clock.h"
+#include "core/engine_state.h"
+#include "core/input_poll.h"
+#include "core/input_waits.h"
+#include "core/presentation.h"
+#include "core/run_state.h"
+#include "core/screenshot.h"
+#include "platform/fs/fs.h"
+#include "platform/media/media_audio.h"
+#include "platform/media/video_reader.h"
+#include "present/sound.h"
+
+namespace vexor {
+
+namespace {
+
+constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr const char* kSoundFontVariable = "VEXOR_SOUND_FONT";
+// Without a sound device tracks are still decoded, to know how long they last.
+constexpr int kSilentDecodeRate = 11025;
+
+struct MediaState {
+  PlayWindow window;
+  bool task = false;
+  int64_t task_end = 0;  // clock tick at which the task's track has played
+};
+
+MediaState& media_state() {
+  static MediaState m;
+  return m;
+}
+
+void report(const std::string& what) { std::fprintf(stderr, "vexor: %s\n", what.c_str()); }
+
+bool is_midi(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == "mid" || ext == "midi";
+}
+
+// The file a brain names, when it names one that exists.
+std::optional<std::string> existing_file(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::string path = fs::resolve(name);
+  if (fs::is_directory(path) || !fs::opens_for_reading(path)) return std::nullopt;
+  return path;
+}
+
+// The sound track of a file at the media rate; an empty track for a video
+// without sound.
+std::optional<media::Pcm> load_track(const std::string& path, std::string* error) {
+  const int rate = sound_media_rate() ? sound_media_rate() : kSilentDecodeRate;
+  if (is_midi(path)) return media::render_midi(path, sound_font_path(), rate, error);
+  return media::decode_audio(path, rate, error);
+}
+
+double seconds_of(const media::Pcm& track) {
+  return track.rate ? static_cast<double>(track.frames()) / track.rate : 0;
+}
+
+// The play window over the picture the display showed when playing began.
+class PlayScreen {
+ public:
+  PlayScreen() {
+    EngineState& s = engine();
+    if (!s.display) return;
+    saved_ = std::make_unique<display::Surface>(s.display->front());
+    const PlayWindow& w = media_state().window;
+    area_ = {w.left, w.top, w.left + w.width, w.top + w.height};
+  }
+
+  void show(media::VideoReader& video) {
+    if (!saved_ || area_.empty() || !video.has_picture()) return;
+    if (!video.picture(area_.width(), area_.height(), &pixels_)) return;
+    display::Surface& back = engine().display->back();
+    back = *saved_;
+    const int x0 = std::max(0, area_.left), x1 = std::min(back.width(), area_.right);
+    const int y0 = std::max(0, area_.top), y1 = std::min(back.height(), area_.bottom);
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* from = pixels_.data() + static_cast<size_t>(y - area_.top) * area_.width() - area_.left;
+      uint8_t* row = back.row(y);
+      if (back.format() == display::PixelFormat::kXrgb8888) {
+        std::memcpy(row + 4 * x0, from + x0, 4 * static_cast<size_t>(std::max(0, x1 - x0)));
+      } else {
+        for (int x = x0; x < x1; ++x) {
+          const uint16_t p = display::pack_565(from[x]);
+          std::memcpy(row + 2 * x, &p, 2);
+        }
+      }
+    }
+    display_flip();
+  }
+
+  // Gives back the picture shown before playing.
+  ~PlayScreen() {
+    if (!saved_) return;
+    engine().display->back() = *saved_;
+    display_flip();
+  }
+
+ private:
+  std::unique_ptr<display::Surface> saved_;
+  display::Rect area_;
+  std::vector<uint32_t> pixels_;
+};
+
+// Headless runs: true when one more waited step would reach the harness's
+// step limit (the step that called `play` still has to end).
+bool step_limit_reached() {
+  const EngineState& s = engine();
+  const RunState& run = run_state();
+  return s.clock->is_virtual() && s.harness.steps >= 0 && s.logic_steps + run.waited_steps + 1 >= s.harness.steps;
+}
+
+// One frame period of playback. Headless, it is a logic step of the run:
+// the virtual clock moves, the recording gets its sound and the input
+// script its step.
+void period_passes(int64_t* deadline) {
+  EngineState& s = engine();
+  RunState& run = run_state();
+  *deadline += run.frame_period;
+  if (!s.clock->is_virtual()) {
+    s.clock->wait_until(*deadline);
+    return;
+  }
+  s.clock->advance(run.frame_period);
+  sound_step_passed(run.frame_period);
+  if (!run.running) return;
+  ++run.waited_steps;
+  if (s.window) s.window->set_step(s.logic_steps + run.waited_steps);
+}
+
+void screenshot_of_period() {
+  const RunState& run = run_state();
+  if (engine().clock->is_virtual() && run.running) screenshot_after_step(engine().logic_steps + run.waited_steps);
+}
+
+// A key typed, or a key, mouse button or joystick button pressed since the
+// last look.
+bool input_began(bool* was_down) {
+  pump_messages();
+  poll_joysticks();
+  const bool typed = engine().input.read_key() != 0;
+  const bool down = any_input_down();
+  const bool began = typed || (down && !*was_down);
+  *was_down = down;
+  return began;
+}
+
+// One play of the file; false when input stopped it (or the harness's step
+// limit came).
+bool play_once(media::VideoReader* video, const std::optional<media::Pcm>& track, PlayScreen& screen) {
+  EngineState& s = engine();
+  if (track) sound_media_start(track->samples, track->rate);
+  const double sound_seconds = track ? seconds_of(*track) : 0;
+  const int64_t start = s.clock->now();
+  int64_t deadline = start;
+  bool was_down = any_input_down();
+  for (;;) {
+    if (step_limit_reached()) return false;
+    period_passes(&deadline);
+    if (input_began(&was_down)) return false;
+    const double t = static_cast<double>(s.clock->now() - start) / kTicksPerSecond;
+    const bool more_video = video && video->advance_to(t);
+    if (!more_video && t >= sound_seconds) return true;
+    if (video) screen.show(*video);
+    screenshot_of_period();
+  }
+}
+
+}  // namespace
+
+PlayWindow& play_window() { return media_state().window; }
+
+std::string sound_font_path() {
+  const char* chosen = std::getenv(kSoundFontVariable);
+  return chosen && *chosen ? chosen : kDefaultSoundFont;
+}
+
+void media_start_run() { media_state().window = PlayWindow{}; }
+
+void media_end_run() { media_stop_task(); }
+
+void media_play(const std::string& file) {
+  const std::optional<std::string> path = existing_file(file);
+  if (!path) return;
+  stop_program_task();
+  media_stop_task();
+  flush_keyboard();
+
+  std::string error;
+  std::unique_ptr<media::VideoReader> video;
+  if (!is_midi(*path)) video = media::VideoReader::open(*path, &error);
+  std::string sound_error;
+  std::optional<media::Pcm> track = load_track(*path, &sound_error);
+  if (!video && (!track || track->frames() == 0)) {
+    report("play: " + (error.empty() ? sound_error : error));
+    return;
+  }
+  if (!track) report("play: " + sound_error + "; the video plays without sound");
+  {
+    PlayScreen screen;
+    if (video) {
+      video->advance_to(0);
+      screen.show(*video);
+    }
+    for (int32_t r = 0; r < media_state().window.repetitions; ++r) {
+      if (r > 0 && video && !video->rewind()) break;
+      const bool whole = play_once(video.get(), track, screen);
+      sound_media_stop();
+      if (!whole) break;
+    }
+  }
+  flush_keyboard();
+  restart_frame_timing();
+}
+
+void media_play_task(const std::string& file) {
+  const std::optional<std::string> path = existing_file(file);
+  if (!path) return;
+  stop_program_task();
+  media_stop_task();
+  flush_keyboard();
+
+  std::string error;
+  std::optional<media::Pcm> track = load_track(*path, &error);
+  if (!track) {
+    report("play_task: " + error);
+    return;
+  }
+  double seconds = seconds_of(*track);
+  if (track->frames() == 0) {
+    // A video without sound: the task lasts as long as its pictures.
+    std::unique_ptr<media::VideoReader> video = media::VideoReader::open(*path, &error);
+    if (!video) {
+      report("play_task: " + error);
+      return;
+    }
+    seconds = video->duration_seconds();
+  } else {
+    sound_media_start(track->samples, track->rate);
+  }
+  MediaState& m = media_state();
+  m.task = seconds > 0;
+  m.task_end = engine().clock->now() + static_cast<int64_t>(seconds * kTicksPerSecond);
+}
+
+bool media_task_playing() {
+  const MediaState& m = media_state();
+  return m.task && engine().clock && engine().clock->now() < m.task_end;
+}
+
+void media_stop_task() {
+  MediaState& m = media_state();
+  if (!m.task) return;
+  m.task = false;
+  sound_media_stop();
+}
+
+}  // namespace vexor

@@ -1,0 +1,45 @@
+// Video and music of a running project: `play` shows a video in the play
+// window (a rectangle of the display) with its sound, as often as the
+// repetition count says, until it ends or input stops it; the play task is
+// music or a video's sound playing in the background until it ends or is
+// stopped. MIDI songs (.mid) go through the synthesizer, everything else
+// through the media decoders.
+//
+// Headless, a cut-scene passes on the virtual clock one logic step at a
+// time: each step delivers its scripted input, mixes its sound into the
+// recording and is the screenshot of that step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexor {
+
+struct PlayWindow {
+  int32_t left = 0, top = 0, width = 640, height = 480;
+  int32_t repetitions = 1;
+};
+
+PlayWindow& play_window();
+
+// The General MIDI sound font songs play with; the environment variable
+// VEXOR_SOUND_FONT names another.
+std::string sound_font_path();
+
+// A run starts with the default play window; its end closes the play task.
+void media_start_run();
+void media_end_run();
+
+// `play`: returns when the video (or sound) has played its repetitions or
+// input stopped it. Does nothing for a file that cannot be read (a message
+// says why).
+void media_play(const std::string& file);
+
+// `play_task`: starts the file in the background as the play task.
+void media_play_task(const std::string& file);
+// True while the play task plays.
+bool media_task_playing();
+// Closes the play task, if any.
+void media_stop_task();
+
+}  // namespace vexor
