@@ -48,7 +48,8 @@ struct Prompt {
 
 }  // namespace
 
-std::string input_box(int minimum_width, std::string_view text, std::string_view prompt) {
+std::string input_box(int minimum_width, std::string_view text, std::string_view prompt, bool* confirmed) {
+  if (confirmed) *confirmed = driver() == Driver::kNoScript;
   flush_input();
   wait_release();
   const std::vector<std::string> lines = split_lines(wrap(prompt));
@@ -125,6 +126,7 @@ std::string input_box(int minimum_width, std::string_view text, std::string_view
     if (k.scan_code != 0) b.draw_text();
     b.draw_caret();
     present();
+    if (k.scan_code == key::kEnter && confirmed) *confirmed = true;
     if ((mouse & 2) || k.scan_code == key::kEnter || k.scan_code == key::kEsc || ((mouse & 1) && hit == kHitCloseBox))
       break;
     if (how == Driver::kScript && script_ended()) end_job_waiting("the prompt \"" + std::string(prompt) + "\"");

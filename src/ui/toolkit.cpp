@@ -19,6 +19,7 @@ class ToolkitBoxes final : public MessageBoxService {
  public:
   int ask(std::string_view text, std::span<const std::string_view> buttons) override {
     if (buttons.empty()) return choice_box(text, " OK ", " OK ");
+    if (buttons.size() > 2) return button_box(text, buttons.first(3), ButtonKeys{1, 0, 0});
     return choice_box(text, buttons[0], buttons.size() > 1 ? buttons[1] : buttons[0]);
   }
 };
