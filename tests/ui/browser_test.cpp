@@ -5,7 +5,10 @@
 
 #include "support/golden.h"
 #include "support/temp_folder.h"
+#include "core/engine_state.h"
 #include "ui/dir_listing.h"
+#include "ui/element_chooser.h"
+#include "world/project.h"
 #include "ui/list_browser.h"
 #include "ui/menu.h"
 #include "ui/ui_rig.h"
@@ -103,6 +106,45 @@ TEST_F(Browsers, MenuChosenByFunctionKeyOrClickAndCancelledByEsc) {
     drive_with(c.script + "5 key 1\n");
     EXPECT_EQ(ui::menu(" Run | Edit | Quit "), c.result) << c.what;
   }
+}
+
+class ElementChooser : public test::UiRig {
+ protected:
+  void SetUp() override {
+    test::UiRig::SetUp();
+    // 70 elements: runs of shared base names so the shading toggles.
+    const char* bases[] = {"Car", "Camera", "Wall", "Coin"};
+    ProjectTable& p = project();
+    for (int i = 0; i < 70; ++i)
+      p.lines[i] = std::string(bases[(i / 5) % 4]) + " (" + std::to_string(i) + ")|./a.03d|x";
+    p.last = 69;
+    engine().current_element = 60;
+  }
+  void TearDown() override {
+    project() = ProjectTable{};
+    engine().current_element = -1;
+    test::UiRig::TearDown();
+  }
+  static std::string click(int step, int x, int y, int buttons) {
+    return std::to_string(step) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(step) + " buttons " + std::to_string(buttons) + "\n" + std::to_string(step + 1) +
+           " buttons 0\n";
+  }
+};
+
+TEST_F(ElementChooser, OpensOnThePageOfTheCurrentElementAndChoosesByClick) {
+  capture_at(1);
+  // Page 2 holds 57..69: column 0 row 5 is element 61.
+  drive_with(click(2, 100, 5 * 24 + 10, 1));
+  EXPECT_EQ(ui::element_page(), 61);
+  test::expect_golden_in(captured(), "tests/ui/golden", "element_chooser_page_2");
+}
+
+TEST_F(ElementChooser, AClickPastTheLastElementWaitsAgainAndTheRightButtonTurnsThePage) {
+  // Column 1 of page 2 is empty: the page is drawn again. The right button
+  // turns to page 3, which is past the end, so page 1 comes back.
+  drive_with(click(2, 300, 100, 1) + click(5, 300, 100, 2) + click(8, 300, 2 * 24 + 10, 1));
+  EXPECT_EQ(ui::element_page(), 19 + 1);
 }
 
 }  // namespace
