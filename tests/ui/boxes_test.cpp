@@ -6,6 +6,7 @@
 #include "ui/boxes.h"
 #include "ui/buttons.h"
 #include "ui/canvas.h"
+#include "ui/present.h"
 #include "ui/text.h"
 #include "ui/ui_rig.h"
 
@@ -56,6 +57,14 @@ TEST_F(Boxes, AnAnswerLineClicksItsButtonAtOnce) {
   EXPECT_EQ(ui::choice_box("Erase it?", " NO! ", " YES "), 2);
   EXPECT_EQ(presentations(), 1);
   EXPECT_EQ(ui::choice_box("Erase it?", " NO! ", " YES "), 1) << "the next box takes the scripted keys";
+}
+
+TEST_F(Boxes, AnswerLinesLeftOverDoNotKeepAPromptWaiting) {
+  // The prompt takes no answers; once the script's events are used up the
+  // job would end, so the prompt must end on its own keys first.
+  drive_with("answer 1\n1 text ok\n2 key 28\n");
+  EXPECT_EQ(ui::input_box(400, "", "Name:"), "ok");
+  EXPECT_TRUE(engine().window->script_used_up());
 }
 
 TEST_F(Boxes, AOneLineStatusOf300PixelsIsA450By150BoxInTheMiddle) {
@@ -134,6 +143,25 @@ TEST_F(Boxes, EditFieldStepsByKeysAndPointer) {
     EXPECT_EQ(ui::edit_field(c.before, &key, field), c.after) << c.before << " scan " << c.scan;
   }
   EXPECT_EQ(ui::edit_field("ab|cd", nullptr, 49), "ab|cd") << "a free slot is not edited";
+}
+
+TEST_F(Boxes, PointerMovedSinceDrawnOnlyAfterAPresentationDrewIt) {
+  EngineState& s = engine();
+  s.display = std::make_unique<display::FlipChain>(display::kDisplayModes[0]);
+  s.input.mouse = {100, 100, 0};
+  ui::canvas().pointer_hidden = true;
+  ui::present();
+  s.input.mouse = {150, 100, 0};
+  EXPECT_FALSE(ui::pointer_moved_since_drawn()) << "a hidden pointer was not drawn";
+  ui::canvas().pointer_hidden = false;
+  ui::present();
+  EXPECT_FALSE(ui::pointer_moved_since_drawn());
+  // The pointer shows on the display but not in the canvas it was drawn over.
+  EXPECT_NE(s.display->front().read(150, 100), 0u);
+  EXPECT_EQ(ui::get_pixel(150, 100), 0);
+  s.input.mouse = {151, 100, 0};
+  EXPECT_TRUE(ui::pointer_moved_since_drawn());
+  s.display.reset();
 }
 
 TEST_F(Boxes, TheFiftyFirstButtonIsRefused) {

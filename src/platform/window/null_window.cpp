@@ -40,9 +40,8 @@ class NullWindow final : public Window {
   }
   void set_step(int64_t step) override { step_ = std::max(step_, step); }
   int64_t step() const override { return step_; }
-  bool script_used_up() const override {
-    return next_ >= script_.events.size() && script_.box_answers.empty();
-  }
+  // Answers left over do not count: a prompt or browser cannot take them.
+  bool script_used_up() const override { return next_ >= script_.events.size(); }
   std::optional<int> next_box_answer() override {
     if (script_.box_answers.empty()) return std::nullopt;
     int k = script_.box_answers.front();

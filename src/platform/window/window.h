@@ -62,7 +62,7 @@ class Window {
   virtual void set_step(int64_t) {}
   // Headless runs: the step last set.
   virtual int64_t step() const { return 0; }
-  // Headless runs: every scripted event has been delivered and every answer used.
+  // Headless runs: every scripted event has been delivered.
   virtual bool script_used_up() const { return false; }
   // The scripted answer (button number from 1) for the next message box, if any.
   virtual std::optional<int> next_box_answer() { return std::nullopt; }
