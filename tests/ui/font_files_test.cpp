@@ -59,7 +59,7 @@ TEST(FontFiles, ReadBackGiveTheGeneratorsWidthsAndGlyphs) {
 
 // A valid small font in memory to damage: glyph 'A' 3 pixels wide, 2 rows.
 std::vector<uint8_t> tiny_font(int height, int stride) {
-  std::vector<uint8_t> f(ff::kStrip + size_t(height) * stride, 0);
+  std::vector<uint8_t> f(ff::kStrip + 2 * size_t(stride), 0);
   f[ff::kWidths + 'A'] = 3;
   f[ff::kPositions + 2 * 'A'] = 5;  // bit 5 of the row
   f[ff::kHeight] = static_cast<uint8_t>(height);
@@ -68,6 +68,7 @@ std::vector<uint8_t> tiny_font(int height, int stride) {
   f[ff::kSpaceWidth] = 4;
   f[ff::kStrip] = 0x05;      // row 0: bits 5 and 7 -> columns 0 and 2
   f[ff::kStrip + stride] = 0x02;  // row 1: bit 6 -> column 1
+  f.resize(ff::kStrip + size_t(height) * stride);
   return f;
 }
 
