@@ -11,7 +11,9 @@ namespace vexor::ui {
 
 Driver driver() {
   const EngineState& s = engine();
-  if (!s.window || !s.window->headless()) return Driver::kPerson;
+  // Without a window nobody can answer: screens are answered at once.
+  if (!s.window) return Driver::kNoScript;
+  if (!s.window->headless()) return Driver::kPerson;
   return s.harness.input_file.empty() ? Driver::kNoScript : Driver::kScript;
 }
 

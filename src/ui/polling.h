@@ -11,7 +11,7 @@ namespace vexor::ui {
 enum class Driver {
   kPerson,      // a window with a person at it
   kScript,      // headless with an input script: its events drive the screen
-  kNoScript,    // headless without a script: the screen is answered at once
+  kNoScript,    // headless without a script, or no window: answered at once
 };
 Driver driver();
 

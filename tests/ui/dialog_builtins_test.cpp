@@ -21,6 +21,8 @@ class DialogBuiltins : public test::UiRig {
     subsystem_hooks().sound_mute = [] { ++mutes(); };
     subsystem_hooks().sound_restore = [] { ++restores(); };
     mutes() = restores() = 0;
+    engine().message_boxes.clear();
+    engine().box_answers.clear();
   }
   void TearDown() override {
     subsystem_hooks() = saved_;
