@@ -88,4 +88,8 @@ Bytes make_hood4a();
 Bytes make_hood4b();
 Bytes make_default_sky();
 
+// The toolkit's panel sheets (panel_sheets.cpp).
+Bytes make_panels();
+Bytes make_panels2();
+
 }  // namespace kitgen

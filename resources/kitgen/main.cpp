@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bitmap_fonts.h"
 #include "kitgen.h"
 
 namespace {
@@ -41,6 +42,11 @@ const kitgen::KitFile kKitFiles[] = {
     {"data/hood4a.x", kitgen::make_hood4a},
     {"data/hood4b.x", kitgen::make_hood4b},
     {"bckgrnds/bkgr000_.bmp", kitgen::make_default_sky},
+    {"data/font.fnt", kitgen::make_font},
+    {"data/font8.fnt", kitgen::make_font8},
+    {"data/fonts.txt", kitgen::make_font_notice},
+    {"data/panels.pcx", kitgen::make_panels},
+    {"data/panels2.pcx", kitgen::make_panels2},
 };
 
 // Written beside the target and renamed into place, so an interrupted build
@@ -67,7 +73,12 @@ int main(int argc, char** argv) {
   }
   fs::path kit = argv[1];
   for (const kitgen::KitFile& file : kKitFiles) {
-    if (!write_file(kit / file.path, file.make())) {
+    const kitgen::Bytes bytes = file.make();
+    if (bytes.empty()) {
+      std::fprintf(stderr, "vexor_kitgen: could not make %s\n", file.path);
+      return 1;
+    }
+    if (!write_file(kit / file.path, bytes)) {
       std::fprintf(stderr, "vexor_kitgen: cannot write %s\n", (kit / file.path).c_str());
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "builtins/collision_builtins.h"
 #include "builtins/data_builtins.h"
+#include "builtins/dialog_builtins.h"
 #include "builtins/element_animation.h"
 #include "builtins/element_flow.h"
 #include "builtins/element_search.h"

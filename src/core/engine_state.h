@@ -64,6 +64,8 @@ struct EngineState {
 
   // Texts of the message boxes shown during the job, in order.
   std::vector<std::string> message_boxes;
+  // The button each of them was answered with, from 1 (0: none shown).
+  std::vector<int> box_answers;
 };
 
 EngineState& engine();

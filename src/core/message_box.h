@@ -25,6 +25,14 @@ void set_message_box_service(MessageBoxService* service);
 // the button chosen, from 1.
 int message_box(std::string_view text, std::initializer_list<std::string_view> buttons);
 
+// Ends the job at once because it cannot go on (a box waits for input
+// that will never come): the handler the shell installs writes what the
+// harness asked for and leaves with status 1; without one the reason is
+// printed and the process leaves.
+using AbandonHandler = void (*)(std::string_view why);
+void set_abandon_handler(AbandonHandler handler);
+[[noreturn]] void abandon_job(std::string_view why);
+
 // The diagnostic box: "Value: " and the value in six significant digits, then the text.
 void diagnostic_box(double value, std::string_view text);
 

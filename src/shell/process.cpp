@@ -20,6 +20,7 @@
 #include "shell/run_mode_file.h"
 #include "core/engine_state.h"
 #include "shell/state_dump.h"
+#include "ui/toolkit.h"
 
 namespace vexor {
 
@@ -90,6 +91,18 @@ void start_display() {
   settings_write(config, settings_path());
 }
 
+// A job that cannot go on still leaves the dump and the picture the harness
+// asked for, so the test that drove it can see how far it came.
+void write_harness_outputs_and_leave(std::string_view why) {
+  const HarnessOptions& h = engine().harness;
+  std::fprintf(stderr, "vexor: %.*s\n", static_cast<int>(why.size()), why.data());
+  if (!h.dump_state_file.empty()) write_state_dump(h.dump_state_file);
+  std::string error;
+  screenshot_at_job_end(&error);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 // Start-up in order, the job, and shutdown in reverse order.
 int run_engine(const Invocation& inv) {
   EngineState& s = engine();
@@ -126,7 +139,11 @@ int run_engine(const Invocation& inv) {
   s.window = create_window(inv.harness, &error);
   if (s.window) {
     start_display();
+    std::string why;
+    if (!ui::toolkit_start(&why)) std::fprintf(stderr, "vexor: %s; boxes are not drawn\n", why.c_str());
+    set_abandon_handler(write_harness_outputs_and_leave);
     run_dispatcher();
+    ui::toolkit_stop();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
       std::fprintf(stderr, "vexor: cannot write %s\n", inv.harness.dump_state_file.c_str());
       status = 1;

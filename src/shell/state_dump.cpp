@@ -62,6 +62,8 @@ std::string state_dump_json() {
     out += i ? ", " : "";
     append_json_string(&out, s.message_boxes[i]);
   }
+  out += "],\n  \"box_answers\": [";
+  for (size_t i = 0; i < s.box_answers.size(); ++i) out += (i ? ", " : "") + std::to_string(s.box_answers[i]);
   out += "],\n  \"globals\": ";
   append_ints(&out, arena().globals, kGlobalCount);
   out += ",\n  \"elements\": [";

@@ -21,6 +21,7 @@
 #include "sim/collision_pass.h"
 #include "sim/element_update.h"
 #include "sim/render_step.h"
+#include "ui/boxes.h"
 #include "core/run_state.h"
 #include "world/globals_file.h"
 #include "world/element_types.h"
@@ -39,6 +40,9 @@ constexpr int kEscapeScanCode = 1;
 constexpr int kWarmUpSteps = 4;
 constexpr int kDisplayOptionLine = 15;  // vexor.ini: forced to 1 while a project runs
 constexpr int kFrameRedrawAtStart = 2;
+constexpr const char* kLoadingText = "Loading data, please wait...";
+constexpr const char* kInitializingText = "Initializing objects, please wait...";
+constexpr const char* kCompilingText = "Compiling brains, please wait...";
 
 // What a run changes and puts back when it ends.
 struct SavedAroundRun {
@@ -89,10 +93,14 @@ void start_run(SavedAroundRun* saved) {
   // Sprite and background rectangles are given for 640 x 480.
   load.display_scale_percent = display_scale_percent();
   load.build_scene = scene_setup;
+  load.before_load = [] { ui::choice_box(kLoadingText, "", ""); };
+  load.before_init = [] { ui::choice_box(kInitializingText, "", ""); };
   load_project_objects(load);
   handle_table_clear();
   screen_texts_reset();
+  ui::choice_box(kCompilingText, "", "");
   build_brains();
+  ui::choice_box("", "", "");
   sound_start_run();
   media_start_run();
 

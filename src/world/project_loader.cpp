@@ -363,7 +363,9 @@ void project_init_pass(const LoadOptions& options) {
 }
 
 bool load_project_objects(const LoadOptions& options) {
+  if (options.before_load) options.before_load();
   bool ok = project_load_pass(options);
+  if (options.before_init) options.before_init();
   project_init_pass(options);
   return ok;
 }

@@ -36,6 +36,9 @@ struct LoadOptions {
   // boxes of visuals and X models, so it runs before the areas are scaled
   // and the radii derived from them.
   std::function<void()> build_scene = nullptr;
+  // Told when each pass begins, so the user can be shown a status line.
+  std::function<void()> before_load = nullptr;
+  std::function<void()> before_init = nullptr;
 };
 
 // Start countdowns set at every load, in frames.

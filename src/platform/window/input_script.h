@@ -22,7 +22,7 @@
 // A joystick is absent until its first event; from then on it is present,
 // its hats centred until set.
 // and, without a step, answers for message boxes in the order they appear:
-//   answer K                  press button K (counted from 1)
+//   answer K                  click button K (counted from 1) as the box opens
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/window/null_window.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -37,7 +38,10 @@ class NullWindow final : public Window {
   JoystickState joystick(int number) override {
     return number == 1 || number == 2 ? joysticks_[number - 1] : JoystickState{};
   }
-  void set_step(int64_t step) override { step_ = step; }
+  void set_step(int64_t step) override { step_ = std::max(step_, step); }
+  int64_t step() const override { return step_; }
+  // Answers left over do not count: a prompt or browser cannot take them.
+  bool script_used_up() const override { return next_ >= script_.events.size(); }
   std::optional<int> next_box_answer() override {
     if (script_.box_answers.empty()) return std::nullopt;
     int k = script_.box_answers.front();

@@ -57,8 +57,13 @@ class Window {
   virtual void set_mouse(int x, int y) = 0;
   virtual void show_cursor(bool shown) = 0;
   virtual JoystickState joystick(int number) = 0;  // number 1 or 2
-  // Headless runs: the logic step whose scripted events are now due.
+  // Headless runs: the logic step whose scripted events are now due. Steps
+  // only move forward: a box that took steps of the script keeps them.
   virtual void set_step(int64_t) {}
+  // Headless runs: the step last set.
+  virtual int64_t step() const { return 0; }
+  // Headless runs: every scripted event has been delivered.
+  virtual bool script_used_up() const { return false; }
   // The scripted answer (button number from 1) for the next message box, if any.
   virtual std::optional<int> next_box_answer() { return std::nullopt; }
   virtual bool headless() const = 0;

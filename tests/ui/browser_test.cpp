@@ -1,0 +1,151 @@
+// The directory listing, the list browser and the menu, driven by scripts.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+#include "support/temp_folder.h"
+#include "core/engine_state.h"
+#include "ui/dir_listing.h"
+#include "ui/element_chooser.h"
+#include "world/project.h"
+#include "ui/list_browser.h"
+#include "ui/menu.h"
+#include "ui/ui_rig.h"
+
+namespace vexor {
+namespace {
+
+TEST(DirListing, FoldersFirstThenMatchingFilesLowerCasedAndSorted) {
+  test::TempFolder dir;
+  dir.write("Zeta.BMP", "12345");
+  dir.write("alpha.bmp", "");
+  dir.write("photo.ppm", "1");
+  dir.write("notes.txt", "1");
+  dir.write("Sub/inner.bmp", "1");
+  const auto bmp = ui::list_folder(dir.path(), "*.bmp");
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(*bmp, (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "zeta.bmp|5"}));
+  const auto all = ui::list_folder(dir.path(), "*.*");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 5u);
+  EXPECT_FALSE(ui::list_folder(dir.file("missing"), "*.*"));
+  EXPECT_EQ(ui::entry_name("(dir) sub|0"), "sub");
+  EXPECT_TRUE(ui::entry_is_folder("(dir) sub|0"));
+  EXPECT_EQ(ui::entry_size("zeta.bmp|5"), 5);
+}
+
+class Browsers : public test::UiRig {
+ protected:
+  void SetUp() override {
+    test::UiRig::SetUp();
+    old_cwd = std::filesystem::current_path();
+    for (char c = 'a'; c <= 'w'; ++c) folder.write(std::string(1, c) + "_file.txt", std::string(c - 'a', 'x'));
+    folder.write("Photos/one.pcx", "1");
+    std::filesystem::current_path(folder.path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd);
+    test::UiRig::TearDown();
+  }
+  test::TempFolder folder;
+  std::filesystem::path old_cwd;
+};
+
+TEST_F(Browsers, ListBrowserScrolledByTypeAheadThenAFileClicked) {
+  const ui::ListBrowserLayout l = ui::list_browser_layout();
+  // 24 entries: the folder, then a..w. 'w' scrolls as far as the last full
+  // page allows (top 4); the click on row 3 of that page takes g.
+  const int y = l.row_y(3) + l.row / 2;
+  drive_with("1 key 17 w\n3 mouse " + std::to_string(l.list_x + 20) + " " + std::to_string(y) +
+             "\n3 buttons 1\n4 buttons 0\n");
+  capture_at(2);
+  EXPECT_EQ(ui::list_browser("./", "*.txt"), "./g_file.txt");
+  test::expect_golden_in(captured(), "tests/ui/golden", "list_browser_after_type_ahead");
+}
+
+TEST_F(Browsers, ListBrowserKeysAndRoots) {
+  const ui::ListBrowserLayout l = ui::list_browser_layout();
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string result;
+  } cases[] = {
+      {"Esc", "1 key 1\n", ""},
+      {"a letter with no entry leaves the list", "1 key 44 z\n1 key 21 y\n2 mouse " + std::to_string(l.list_x + 20) +
+                                                    " " + std::to_string(l.row_y(1) + 2) + "\n2 buttons 1\n3 buttons 0\n",
+       "./a_file.txt"},
+      {"into a folder, and Backspace back up", "1 mouse " + std::to_string(l.list_x + 20) + " " +
+                                                    std::to_string(l.row_y(0) + 2) +
+                                                    "\n1 buttons 1\n2 buttons 0\n3 key 14\n4 key 1\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    test::UiRig::TearDown();
+    test::UiRig::SetUp();
+    drive_with(c.script);
+    EXPECT_EQ(ui::list_browser("./", "*.txt"), c.result) << c.what;
+  }
+  EXPECT_EQ(ui::browser_root(2), "/");
+}
+
+TEST_F(Browsers, MenuChosenByFunctionKeyOrClickAndCancelledByEsc) {
+  struct Case {
+    const char* what;
+    std::string script;
+    int result;
+  } cases[] = {
+      {"F2", "1 key 60\n", 2},
+      {"F11's neighbour codes", "1 key 84\n", 0},  // item 10 of three items: no choice, then Esc
+      {"Esc", "1 key 1\n", 0},
+      {"click on the third", "1 mouse 320 264\n1 buttons 1\n2 buttons 0\n", 3},
+  };
+  for (const Case& c : cases) {
+    test::UiRig::TearDown();
+    test::UiRig::SetUp();
+    drive_with(c.script + "5 key 1\n");
+    EXPECT_EQ(ui::menu(" Run | Edit | Quit "), c.result) << c.what;
+  }
+}
+
+class ElementChooser : public test::UiRig {
+ protected:
+  void SetUp() override {
+    test::UiRig::SetUp();
+    // 70 elements: runs of shared base names so the shading toggles.
+    const char* bases[] = {"Car", "Camera", "Wall", "Coin"};
+    ProjectTable& p = project();
+    for (int i = 0; i < 70; ++i)
+      p.lines[i] = std::string(bases[(i / 5) % 4]) + " (" + std::to_string(i) + ")|./a.03d|x";
+    p.last = 69;
+    engine().current_element = 60;
+  }
+  void TearDown() override {
+    project() = ProjectTable{};
+    engine().current_element = -1;
+    test::UiRig::TearDown();
+  }
+  static std::string click(int step, int x, int y, int buttons) {
+    return std::to_string(step) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(step) + " buttons " + std::to_string(buttons) + "\n" + std::to_string(step + 1) +
+           " buttons 0\n";
+  }
+};
+
+TEST_F(ElementChooser, OpensOnThePageOfTheCurrentElementAndChoosesByClick) {
+  capture_at(1);
+  // Page 2 holds 57..69: column 0 row 5 is element 61.
+  drive_with(click(2, 100, 5 * 24 + 10, 1));
+  EXPECT_EQ(ui::element_page(), 61);
+  test::expect_golden_in(captured(), "tests/ui/golden", "element_chooser_page_2");
+}
+
+TEST_F(ElementChooser, AClickPastTheLastElementWaitsAgainAndTheRightButtonTurnsThePage) {
+  // Column 1 of page 2 is empty: the page is drawn again. The right button
+  // turns to page 3, which is past the end, so page 1 comes back.
+  drive_with(click(2, 300, 100, 1) + click(5, 300, 100, 2) + click(8, 300, 2 * 24 + 10, 1));
+  EXPECT_EQ(ui::element_page(), 19 + 1);
+}
+
+}  // namespace
+}  // namespace vexor
