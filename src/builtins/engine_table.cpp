@@ -18,10 +18,13 @@
 #include "builtins/track_builtins.h"
 #include "present/colour_builtins.h"
 #include "present/part_builtins.h"
+#include "present/picking.h"
 #include "present/render_builtins.h"
 #include "present/shadow_builtins.h"
 #include "present/sound_builtins.h"
 #include "present/spline_builtins.h"
+#include "present/sprite_builtins.h"
+#include "present/x_object_builtins.h"
 
 namespace vexor {
 
