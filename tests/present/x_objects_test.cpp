@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
 #include "builtins/element_state.h"
 #include "builtins/motion_vector.h"
 #include "core/element_record.h"
+#include "core/engine_state.h"
 #include "present/scene.h"
 #include "present/scene_rig.h"
 #include "present/x_object_builtins.h"
 #include "world/line_fields.h"
 #include "world/references.h"
+#include "world/scramble.h"
 
 namespace vexor::test {
 namespace {
@@ -136,6 +139,24 @@ TEST_F(XObjects, BorrowedPartsStayWithTheirElement) {
   x_objects_release();
   EXPECT_EQ(own->parent(), scene().main_scene.get()) << "tear-down leaves borrowed frames";
   EXPECT_EQ(x_object_count(), 0);
+}
+
+TEST_F(XObjects, APackagedFileLoadsThroughTempxAndAMissingOneGivesTheDefault) {
+  std::filesystem::create_directories(rig.path("pkg"));
+  ASSERT_TRUE(scrambled_copy(rig.path("xvisuals/tiny.x"), rig.path("pkg/tiny.x"), false));
+  ASSERT_NE(rig.dir.read("pkg/tiny.x").substr(0, 4), "xof ");
+  engine().stand_alone = true;
+  const int32_t packed = x_object_load(rig.path("pkg/tiny.x"), 0);
+  engine().stand_alone = false;
+  ASSERT_NE(packed, 0);
+  EXPECT_FALSE(std::filesystem::exists(rig.path("pkg/tempx.x"))) << "the restored copy is deleted";
+  const rm::Box tiny = x_object_frame(packed)->hierarchy_box();
+  EXPECT_FLOAT_EQ(tiny.max.y, 1);
+  EXPECT_FLOAT_EQ(tiny.min.z, 0);
+  // The kit's default model is a unit cube.
+  const int32_t fallback = x_object_load(rig.path("xvisuals/none.x"), 0);
+  ASSERT_NE(fallback, 0);
+  EXPECT_FLOAT_EQ(x_object_frame(fallback)->hierarchy_box().max.z, 0.5f);
 }
 
 struct Turn {
