@@ -23,10 +23,13 @@
 #include "present/mesh_builtins.h"
 #include "present/model_builtins.h"
 #include "present/part_builtins.h"
+#include "present/picking.h"
 #include "present/render_builtins.h"
 #include "present/shadow_builtins.h"
 #include "present/sound_builtins.h"
 #include "present/spline_builtins.h"
+#include "present/sprite_builtins.h"
+#include "present/x_object_builtins.h"
 
 namespace vexor {
 

@@ -6,10 +6,12 @@
 #include "platform/rm/colour.h"
 #include "present/hood.h"
 #include "present/part_paths.h"
+#include "present/picking.h"
 #include "present/scene_cameras.h"
 #include "present/scene_lights.h"
 #include "present/sound.h"
 #include "present/visual_build.h"
+#include "present/x_objects.h"
 #include "world/project.h"
 
 namespace vexor {
@@ -114,6 +116,8 @@ void scene_teardown() {
   }
   for (VolumeShadow& v : s.volume_shadows) release_frame(v.frame);
   s.volume_shadows.clear();
+  x_objects_release();
+  pick_state() = PickState{};
   s.look_at_list.clear();
   s.chrome_list.clear();
   s.overlay_scene.reset();

@@ -78,6 +78,75 @@ struct CounterSheet {
   int32_t glyph_width(int g) const { return table[15 + g]; }
 };
 
+// Walks the glyphs a counter shows on a surface of `width` x `height`: each
+// with its sheet index, its left edge and the sheet, until `glyph` returns
+// true (then true). Nothing is walked when the counter cannot be drawn.
+template <typename Fn>
+bool walk_counter(const ElementRecord& e, int64_t width, int64_t height, Fn glyph_at) {
+  const ObjectRecord* o = current_object(e, kind::kCounter);
+  CounterSheet sheet;
+  if (!o || !sheet.read(*o)) return false;
+  int64_t x = e.position_x;
+  const int64_t y = e.position_y;
+  if (x >= width || y >= height || y + sheet.height > height) return false;
+  auto glyph = [&](int g) {
+    const bool stop = glyph_at(sheet, g, x, y);
+    x += sheet.glyph_width(g);
+    return stop;
+  };
+  int64_t value = e.credits;
+  if (e.area[2] != 0 && glyph(value >= 0 ? kCounterPlus : kCounterMinus)) return true;
+  if (value < 0) value = -value;
+  for (int64_t divisor = e.area[0]; divisor > 0; divisor /= 10) {
+    // A value too wide for the first divisor shows its lowest digit there.
+    if (glyph(static_cast<int>((value / divisor) % 10))) return true;
+    if (divisor == e.area[1] && glyph(kCounterPoint)) return true;
+    value %= divisor;
+  }
+  return false;
+}
+
+// Walks the pixels a sprite puts on a surface of `width` x `height`: each
+// with its colour table and colour index, until `pixel` returns true (then
+// true). Its own rectangle clips it once it has one (any entry set).
+template <typename Fn>
+bool walk_sprite(const ElementRecord& e, int64_t width, int64_t height, Fn pixel) {
+  const ObjectRecord* o = current_object(e, kind::kSprite);
+  if (!o) return false;
+  const int32_t size = o->ints()[2];
+  if (size < 4 || !arena_contains(o->data, static_cast<size_t>(size)) || !arena_contains(o->ints()[5], kColourTableBytes))
+    return false;
+  const uint8_t* at = arena_pointer<const uint8_t>(o->data);
+  const uint8_t* end = at + size;
+  const uint8_t* colours = arena_pointer<const uint8_t>(o->ints()[5]);
+  int64_t left = 0, top = 0, right = width - 1, bottom = height - 1;
+  if (e.area[0] != 0 || e.area[1] != 0 || e.area[2] != 0 || e.area[3] != 0) {
+    left = std::max<int64_t>(left, e.area[0]);
+    top = std::max<int64_t>(top, e.area[1]);
+    right = std::min<int64_t>(right, e.area[2]);
+    bottom = std::min<int64_t>(bottom, e.area[3]);
+  }
+  while (end - at >= 4) {
+    const int32_t first = load_le_int32(at);
+    if (first == kSpanListEnd || end - at < kSpanHeaderBytes) break;
+    const int32_t length = load_le_int32(at + 4);
+    const int32_t span_x = load_le_int32(at + 8);
+    const int32_t span_row = load_le_int32(at + 12);
+    at += kSpanHeaderBytes;
+    if (length < 0 || length > end - at) break;
+    const int64_t y = int64_t{e.position_y} + span_row;
+    if (y >= top && y <= bottom) {
+      for (int32_t i = 0; i < length; ++i) {
+        const int64_t x = int64_t{e.position_x} + span_x + i;
+        if (x < left || x > right) continue;
+        if (pixel(static_cast<int>(x), static_cast<int>(y), colours, at[i])) return true;
+      }
+    }
+    at += std::min<std::ptrdiff_t>((length + 3) & ~3, end - at);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool draw_frame_image(display::Surface& target, const ObjectRecord& o) {
@@ -124,14 +193,8 @@ void fill_camera_rect(display::Surface& target, const ObjectRecord& camera, int3
 }
 
 void draw_counter(const display::LockedSurface& s, const ElementRecord& e) {
-  const ObjectRecord* o = current_object(e, kind::kCounter);
-  CounterSheet sheet;
-  if (!o || !sheet.read(*o)) return;
-  int64_t x = e.position_x;
-  const int64_t y = e.position_y;
-  if (x >= s.width || y >= s.height || y + sheet.height > s.height) return;
   const Pixels px{s};
-  auto glyph = [&](int g) {
+  walk_counter(e, s.width, s.height, [&](const CounterSheet& sheet, int g, int64_t x, int64_t y) {
     const int32_t w = sheet.glyph_width(g);
     const uint8_t* src = arena_pointer<const uint8_t>(sheet.glyph_start(g));
     for (int32_t row = 0; row < sheet.height; ++row) {
@@ -144,56 +207,28 @@ void draw_counter(const display::LockedSurface& s, const ElementRecord& e) {
         px.put(static_cast<int>(at), static_cast<int>(y + row), colour_entry(sheet.colours, index), false);
       }
     }
-    x += w;
-  };
-  int64_t value = e.credits;
-  if (e.area[2] != 0) glyph(value >= 0 ? kCounterPlus : kCounterMinus);
-  if (value < 0) value = -value;
-  for (int64_t divisor = e.area[0]; divisor > 0; divisor /= 10) {
-    // A value too wide for the first divisor shows its lowest digit there.
-    glyph(static_cast<int>((value / divisor) % 10));
-    if (divisor == e.area[1]) glyph(kCounterPoint);
-    value %= divisor;
-  }
+    return false;
+  });
+}
+
+bool counter_glyph_at(const ElementRecord& e, int width, int height, int x, int y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  return walk_counter(e, width, height, [&](const CounterSheet& sheet, int g, int64_t left, int64_t top) {
+    return x >= left && x < left + sheet.glyph_width(g) && y >= top && y < top + sheet.height;
+  });
 }
 
 void draw_sprite(const display::LockedSurface& s, const ElementRecord& e) {
-  const ObjectRecord* o = current_object(e, kind::kSprite);
-  if (!o) return;
-  const int32_t size = o->ints()[2];
-  if (size < 4 || !arena_contains(o->data, static_cast<size_t>(size)) || !arena_contains(o->ints()[5], kColourTableBytes))
-    return;
-  const uint8_t* at = arena_pointer<const uint8_t>(o->data);
-  const uint8_t* end = at + size;
-  const uint8_t* colours = arena_pointer<const uint8_t>(o->ints()[5]);
-  // The sprite's own rectangle clips it once it has one (any entry set).
-  int64_t left = 0, top = 0, right = s.width - 1, bottom = s.height - 1;
-  if (e.area[0] != 0 || e.area[1] != 0 || e.area[2] != 0 || e.area[3] != 0) {
-    left = std::max<int64_t>(left, e.area[0]);
-    top = std::max<int64_t>(top, e.area[1]);
-    right = std::min<int64_t>(right, e.area[2]);
-    bottom = std::min<int64_t>(bottom, e.area[3]);
-  }
   const bool translucent = (e.flags & flag::kTranslucent) != 0;
   const Pixels px{s};
-  while (end - at >= 4) {
-    const int32_t first = load_le_int32(at);
-    if (first == kSpanListEnd || end - at < kSpanHeaderBytes) break;
-    const int32_t length = load_le_int32(at + 4);
-    const int32_t span_x = load_le_int32(at + 8);
-    const int32_t span_row = load_le_int32(at + 12);
-    at += kSpanHeaderBytes;
-    if (length < 0 || length > end - at) break;
-    const int64_t y = int64_t{e.position_y} + span_row;
-    if (y >= top && y <= bottom) {
-      for (int32_t i = 0; i < length; ++i) {
-        const int64_t x = int64_t{e.position_x} + span_x + i;
-        if (x < left || x > right) continue;
-        px.put(static_cast<int>(x), static_cast<int>(y), colour_entry(colours, at[i]), translucent);
-      }
-    }
-    at += std::min<std::ptrdiff_t>((length + 3) & ~3, end - at);
-  }
+  walk_sprite(e, s.width, s.height, [&](int x, int y, const uint8_t* colours, uint8_t index) {
+    px.put(x, y, colour_entry(colours, index), translucent);
+    return false;
+  });
+}
+
+bool sprite_pixel_at(const ElementRecord& e, int width, int height, int x, int y) {
+  return walk_sprite(e, width, height, [&](int px, int py, const uint8_t*, uint8_t) { return px == x && py == y; });
 }
 
 void draw_counters_and_sprites(display::Surface& target, int last, int selected_sprite, int64_t frame_number) {

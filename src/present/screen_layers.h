@@ -33,6 +33,12 @@ void draw_counter(const display::LockedSurface& target, const ElementRecord& e);
 // averages each pixel with what is there.
 void draw_sprite(const display::LockedSurface& target, const ElementRecord& e);
 
+// Hit tests that follow the drawing above on a surface of width x height:
+// (x, y) is a pixel the sprite draws, or lies in the rectangle of a glyph
+// the counter shows (its ground pixels included).
+bool sprite_pixel_at(const ElementRecord& e, int width, int height, int x, int y);
+bool counter_glyph_at(const ElementRecord& e, int width, int height, int x, int y);
+
 // Every drawn counter and sprite of elements 0..last in element order, the
 // back buffer locked once. `frame_number` makes the editor's selected sprite
 // blink: it is left out on odd frames.

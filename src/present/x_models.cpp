@@ -69,9 +69,9 @@ bool finite_model(const rm::XModel& model) {
   return true;
 }
 
-// The model in `path`, its textures searched for in its folder. Nothing when
-// the file is missing, malformed, or holds coordinates that are not numbers.
-std::optional<rm::XModel> load_model(std::string_view path) {
+}  // namespace
+
+std::optional<rm::XModel> load_x_model(std::string_view path) {
   const std::string real = fs::resolve(path);
   if (!fs::exists(real)) return std::nullopt;
   const std::string folder = folder_of(real);
@@ -89,9 +89,6 @@ std::optional<rm::XModel> load_model(std::string_view path) {
   if (!loaded.ok || !finite_model(loaded.model)) return std::nullopt;
   return std::move(loaded.model);
 }
-
-// Wraps a tick into start..end the way the range setting promises.
-}  // namespace
 
 int32_t wrap_model_tick(int32_t tick, int32_t start, int32_t end) {
   if (start == end) return tick;
@@ -143,6 +140,15 @@ bool read_x_box_file(std::string_view path, int32_t* area) {
   return true;
 }
 
+std::string default_x_model_path() {
+  return working_path(engine().stand_alone ? kPackagedDefaultXModel : kDefaultXModel);
+}
+
+std::string x_model_element_path(int element, int n) {
+  const std::string aspect = line_field(project().lines[size_t(element)], 2);
+  return x_model_frame_path(fs::exists(fs::resolve(aspect)) ? aspect : default_x_model_path(), n);
+}
+
 void build_x_model(int object, bool editor) {
   Scene& s = scene();
   if (!s.main_scene || object < 0 || object >= kMaxObjects) return;
@@ -157,16 +163,13 @@ void build_x_model(int object, bool editor) {
   s.objects[size_t(object)].master = object;
   o.ints()[model_int::kAnimation] = -1;  // a rebuild starts without a set
 
-  const EngineState& engine_state = engine();
-  const std::string fallback =
-      working_path(engine_state.stand_alone ? kPackagedDefaultXModel : kDefaultXModel);
-  const std::string aspect = line_field(project().lines[size_t(element)], 2);
-  const std::string path = x_model_frame_path(fs::exists(fs::resolve(aspect)) ? aspect : fallback, n);
+  const std::string fallback = default_x_model_path();
+  const std::string path = x_model_element_path(element, n);
 
   const bool boxed = read_x_box_file(x_box_file_path(path), e.area);
   if (!boxed && n == 1) reset_model_area(e.area);
-  std::optional<rm::XModel> model = load_model(path);
-  if (!model && path != fallback) model = load_model(fallback);
+  std::optional<rm::XModel> model = load_x_model(path);
+  if (!model && path != fallback) model = load_x_model(fallback);
   if (!model) return;
   for (const rm::XObject& x : model->objects) {
     if (const rm::FramePtr* f = std::get_if<rm::FramePtr>(&x); f && *f) {

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/element_record.h"
 #include "platform/rm/animation.h"
+#include "platform/rm/xfile.h"
 
 namespace vexor {
 
@@ -44,6 +46,18 @@ std::string x_box_file_path(std::string_view model_path);
 // (maxima first). False, leaving `area` alone, when the file is missing or
 // does not hold six finite numbers in range.
 bool read_x_box_file(std::string_view path, int32_t* area);
+
+// The model in `path`, its textures searched for in its folder; a packaged
+// file is restored into tempx.x beside it for the load and deleted after.
+// Nothing when the file is missing, malformed, or holds coordinates that are
+// not numbers.
+std::optional<rm::XModel> load_x_model(std::string_view path);
+
+// The default model's path for this run (packaged or not).
+std::string default_x_model_path();
+// The file frame n (1-based) of X-model element `element` loads: its aspect,
+// or the default model when the aspect is missing.
+std::string x_model_element_path(int element, int n);
 
 // Builds model object `object`. In the editor animation sets are not kept.
 void build_x_model(int object, bool editor);

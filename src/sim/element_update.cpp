@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "core/element_record.h"
 #include "core/engine_state.h"
+#include "present/picking.h"
 #include "world/line_fields.h"
 #include "world/project.h"
 #include "world/project_loader.h"
@@ -32,6 +33,8 @@ void run_brain(int i, ElementRecord& e) {
 void element_update() {
   screen_texts_clear();
   Arena& a = arena();
+  // Clicks are looked at only while some brain asks what was clicked.
+  if (a.picking_used) pick_poll();
   const int last = project().last;
   for (ElementRecord& e : a.elements) e.flags &= ~flag::kRotationOffset;
   for (int i = 0; i <= last; ++i) {

@@ -178,6 +178,21 @@ TEST_F(ScreenGolden, TwoDimensionalLayers) {
   shoot("layers", 2, 2, 2);
 }
 
+// A ray cast from the origin along z (by a sprite that is off, so only its
+// position and rotation count) puts a small cube on the face of the cube it
+// meets; seen from above and to the right, the marker stands out of the face.
+TEST_F(ScreenGolden, VisualRayPutsItsMarkerOnTheFaceItMeets) {
+  std::string caster = kit_line(kSpriteType);
+  set_line_field(&caster, 33, "0");
+  std::string marker = placed(kit_line(kVisualType), "3", "-1", "8");
+  for (int f = 42; f <= 44; ++f) set_line_field(&marker, f, "0.25");
+  std::vector<std::string> lines = {turned(placed(kit_line(kCameraType, kFullScreen), "2.5", "2", "1"), "23", "32"),
+                                    placed(kit_line(kVisualType), "0", "0", "5"), caster, marker};
+  for (const std::string& l : lights()) lines.push_back(l);
+  project(lines, {brain({"visual_ray(element#2,element#3)"})});
+  shoot("visual_ray_marker", 2, 2, 2);
+}
+
 TEST_F(ScreenGolden, FrameImageInDisplayModeOne) {
   std::string counter = placed(kit_line(kCounterType, "1000/0/0"), "600", "460", "0");
   set_line_field(&counter, 29, "42");
