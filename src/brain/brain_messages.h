@@ -43,7 +43,7 @@ inline std::string operand_expected(std::string_view operation) {
 }
 
 // Limits of this engine's compiler.
-inline constexpr std::string_view kCodeBufferFull = "Brain code buffer full (522240 bytes for all brains)!";
+inline constexpr std::string_view kCodeBufferFull = "Brain code buffer full (8388608 bytes for all brains)!";
 inline constexpr std::string_view kTempSlotsFull = "Too many intermediate values in one line (1024 at most)!";
 inline constexpr std::string_view kLabelTableFull = "Too many labels (102 per brain at most)!";
 inline constexpr std::string_view kControlStackFull = "If blocks nested too deeply (1023 at most)!";

@@ -32,8 +32,12 @@ inline constexpr size_t kAtanTableBytes = 2880;
 inline constexpr size_t kRandomTableBytes = 2000;
 inline constexpr size_t kPanelImageBytes = 16384;
 inline constexpr size_t kTrackBufferBytes = 524288;
-inline constexpr size_t kCodeBufferBytes = 522240;
-inline constexpr size_t kCodeBufferPages = 524288;  // whole pages around the code buffer
+// Room for 256 different brains of a few hundred lines each, with plenty to
+// spare: pages never written are never backed by memory. Compiled code
+// reaches the stubs behind the buffer and the arena's tables with 32-bit
+// displacements, which this size leaves far in range.
+inline constexpr size_t kCodeBufferBytes = 8388608;
+inline constexpr size_t kCodeBufferPages = 8388608;  // whole pages around the code buffer
 inline constexpr size_t kStringPoolBytes = 1048576;
 inline constexpr int kTempSlotCount = 1024;
 inline constexpr size_t kBuiltinStubBytes = 65536;  // brain trampoline plus one stub per built-in

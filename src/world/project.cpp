@@ -51,6 +51,12 @@ std::string brain_folder() {
   return s.stand_alone ? s.working_folder : s.working_folder + "brains/";
 }
 
+// A working copy left by an earlier load usually holds these bytes already;
+// it is then left alone, which spares most of a large project's start.
+void write_working_copy(const std::string& path, const void* data, size_t size) {
+  if (!fs::holds_bytes(path, data, size)) fs::write_atomic(path, data, size, fs::Sync::kScratch);
+}
+
 // Gives each element of first..last its working brain file, taking `-`
 // brains from the brain sections of the file just read.
 void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
@@ -68,11 +74,11 @@ void attach_brains(const std::vector<uint8_t>& file, int first, int last) {
       // The section ends before the next `@` that starts a line.
       size_t end = begin >= 2 ? bytes.find("\r\n@", begin - 2) : std::string::npos;
       end = end == std::string::npos ? bytes.size() : end + 2;
-      fs::write_atomic(working, bytes.data() + begin, end - begin, fs::Sync::kScratch);
+      write_working_copy(working, bytes.data() + begin, end - begin);
       scan = end;
     } else {
       auto source = fs::read_bytes(line_field(line, kBrainField), kBrainFileMaxBytes);
-      fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
+      write_working_copy(working, source ? source->data() : nullptr, source ? source->size() : 0);
     }
     set_line_field(&line, kBrainField, working);
   }
@@ -87,7 +93,7 @@ void copy_source_brains() {
     std::string working = next_brain_file_name();
     auto source = fs::read_bytes(brain, kBrainFileMaxBytes);
     fs::make_directories(brain_folder());
-    fs::write_atomic(working, source ? source->data() : nullptr, source ? source->size() : 0, fs::Sync::kScratch);
+    write_working_copy(working, source ? source->data() : nullptr, source ? source->size() : 0);
     set_line_field(&t.lines[i], kBrainField, working);
   }
 }

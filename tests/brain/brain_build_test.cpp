@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
 
 #include "brain/brain_build.h"
 #include "brain/code_memory.h"
@@ -106,6 +109,54 @@ TEST_F(BrainBuildTest, SharesCodeReportsFailuresAndLeavesCleanTables) {
 
   for (int k = 0; k < kMaxObjects; ++k) ASSERT_EQ(arena().object_identity[k], k);
   for (int k = 0; k < kMaxElements; ++k) ASSERT_EQ(arena().element_identity[k], k);
+}
+
+// A full project of large brains, every one different, fits in the code
+// buffer and each brain runs its own code.
+TEST_F(BrainBuildTest, TwoHundredFiftySixDifferentLargeBrainsAllFit) {
+  constexpr int kLines = 200;
+  std::vector<BrainBuildElement> elements;
+  std::map<std::string, std::string> files;
+  std::vector<std::pair<int32_t, int32_t>> expected;  // x and y after one run
+  for (int i = 0; i < kMaxElements; ++i) {
+    std::string text = "var x\r\nvar y";
+    uint32_t x = 0, y = 0;
+    for (int k = 2; k < kLines; ++k) {
+      const int c = i * 1000 + k;
+      if (k % 2 == 0) {
+        text += "\r\nx=x*3+" + std::to_string(c);
+        x = x * 3 + static_cast<uint32_t>(c);
+      } else {
+        text += "\r\ny=y-x/7";
+        y -= static_cast<uint32_t>(static_cast<int32_t>(x) / 7);
+      }
+    }
+    std::string path = "brain" + std::to_string(i) + ".bra";
+    files[path] = text;
+    elements.push_back({"E" + std::to_string(i), path});
+    expected.emplace_back(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    fresh_element(i);
+  }
+  BrainBuildOptions options = engine_options();
+  options.read = [&files](const std::string& path, std::string* out) {
+    *out = files.at(path);
+    return true;
+  };
+  arena().brain_errors = 0;
+  BrainBuildResult result = build_all_brains(elements, options);
+  ASSERT_TRUE(result.ready);
+  EXPECT_EQ(result.message_boxes, std::vector<std::string>{});
+  EXPECT_EQ(arena().brain_errors, 0);
+  EXPECT_LE(result.code_bytes, kCodeBufferBytes / 2) << "room to spare";
+
+  std::set<int32_t> entries;
+  for (int i = 0; i < kMaxElements; ++i) {
+    ElementRecord& e = arena().elements[i];
+    entries.insert(e.brain_entry);
+    brain_call(e.brain_entry, &e);
+    ASSERT_EQ(std::make_pair(local(e, 0), local(e, 1)), expected[size_t(i)]) << "element " << i;
+  }
+  EXPECT_EQ(entries.size(), size_t{kMaxElements}) << "no two brains share code";
 }
 
 TEST_F(BrainBuildTest, CodeMemoryIsNeverWritableAndExecutable) {

@@ -2,7 +2,10 @@
 // with the line context that reports them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "brain/brain_compiler.h"
+#include "core/arena.h"
 #include "brain_rig.h"
 
 namespace vexor::test {
@@ -144,13 +147,27 @@ TEST(BrainErrorsTest, MissingBrainNamesTheFile) {
   EXPECT_EQ(rig.error(), "Brain not found (AIN01.bra)!");
 }
 
+// The buffer is large: the brains before this one are stood for by moving
+// the code position close to its end.
 TEST(BrainErrorsTest, CodeBufferOverflowStopsTheBrain) {
   std::vector<std::string> lines = {"var x"};
   for (int i = 0; i < 13000; ++i) lines.push_back("x=x*3+1");
   BrainRig rig;
+  rig.compiler().code.pos = static_cast<uint32_t>(kCodeBufferBytes) - 262144;
   EXPECT_FALSE(rig.compile(lines));
-  EXPECT_TRUE(rig.error().ends_with(")|Brain code buffer full (522240 bytes for all brains)!")) << rig.error();
+  const std::string full = "Brain code buffer full (" + std::to_string(kCodeBufferBytes) + " bytes for all brains)!";
+  EXPECT_TRUE(rig.error().ends_with(")|" + full)) << rig.error();
   EXPECT_TRUE(rig.error().starts_with("x=x*3+1 (")) << rig.error();
+}
+
+TEST(BrainErrorsTest, TheLastBytesOfTheCodeBufferRun) {
+  BrainRig rig;
+  rig.compiler().code.pos = static_cast<uint32_t>(kCodeBufferBytes) - 64;
+  ASSERT_TRUE(rig.compile({"var x", "x=x+1"})) << rig.error();
+  ElementRecord& e = fresh_element();
+  local(e, 0) = 41;
+  rig.run(e);
+  EXPECT_EQ(local(e, 0), 42);
 }
 
 TEST(BrainErrorsTest, DeclarationAnywhereServesEveryLine) {

@@ -80,6 +80,31 @@ TEST(Fs, AtomicWriteReplacesWholeFilesAndLeavesTheOldOneOnFailure) {
   EXPECT_FALSE(fs::write_atomic(dir.file("no/such/folder/c.txt"), "x"));
 }
 
+TEST(Fs, HoldsBytesOnlyForARegularFileOfExactlyThoseBytes) {
+  test::TempFolder dir;
+  dir.write("a.txt", "same bytes");
+  dir.write("empty.txt", "");
+  ASSERT_EQ(::symlink(dir.file("a.txt").c_str(), dir.file("link.txt").c_str()), 0);
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  const struct {
+    const char* file;
+    std::string bytes;
+    bool holds;
+  } rows[] = {
+      {"a.txt", "same bytes", true},       {"a.txt", "same bytez", false}, {"a.txt", "same byte", false},
+      {"a.txt", "same bytes!", false},     {"empty.txt", "", true},        {"empty.txt", "x", false},
+      {"link.txt", "same bytes", false},   {"folder", "", false},          {"missing.txt", "", false},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(fs::holds_bytes(dir.file(r.file), r.bytes.data(), r.bytes.size()), r.holds) << r.file << " " << r.bytes;
+  // Longer than one read.
+  std::string big(100000, 'q');
+  dir.write("big.txt", big);
+  EXPECT_TRUE(fs::holds_bytes(dir.file("big.txt"), big.data(), big.size()));
+  big[99999] = 'r';
+  EXPECT_FALSE(fs::holds_bytes(dir.file("big.txt"), big.data(), big.size()));
+}
+
 TEST(Fs, ReadsOnlyRegularFilesWithinTheLimitOfTheirKind) {
   test::TempFolder dir;
   dir.write("ten.bin", "0123456789");

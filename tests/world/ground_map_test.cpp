@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
 #include "core/arena.h"
 #include "core/engine_state.h"
 #include "support/ground_faces.h"
+#include "support/temp_folder.h"
 #include "world/element_types.h"
 #include "world/loader_fixtures.h"
 #include "world/project_loader.h"
@@ -163,6 +165,23 @@ TEST(GroundMap, EveryCellListsExactlyTheFacesThatTouchIt) {
       {"no faces", {}},
   };
   for (const auto& r : rows) EXPECT_EQ(build_ground_map(r.faces, 9), reference_map(r.faces, 9)) << r.what;
+}
+
+// The racing example's circuit, through the whole preparation from its model
+// file: the map written is the one every face tried on every cell gives.
+TEST(GroundMap, TheRacingCircuitMapsAsEveryFaceOnEveryCell) {
+  test::TempFolder dir;
+  auto model = fs::read_bytes(std::string(VEXOR_SOURCE_DIR) + "/examples/racing/circuit.3ds");
+  ASSERT_TRUE(model.has_value());
+  dir.write("circuit.3ds", std::string(model->begin(), model->end()));
+  ASSERT_TRUE(prepare_ground_map(dir.file("circuit.m3d"), false, nullptr));
+  auto map = fs::read_bytes(dir.file("circuit.m3d"), kGroundMapMaxBytes);
+  ASSERT_TRUE(map.has_value());
+  ASSERT_GE(map->size(), 64u);
+  std::vector<GroundFace> faces(static_cast<size_t>(load_le_int32(map->data() + 8)) / 36);
+  ASSERT_GT(faces.size(), 100u);
+  std::memcpy(faces.data(), map->data() + 64, faces.size() * 36);
+  EXPECT_EQ(*map, reference_map(faces, word_checksum(*model)));
 }
 
 // Squares whose two faces cover the whole grid each put two faces in every

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/fs/fs.h"
@@ -108,6 +110,33 @@ TEST_F(ProjectFileTest, BrainSectionsSplitAtAtSignsThatStartALine) {
   EXPECT_EQ(fs::read_text(line_field(project().lines[0], 4)).value_or("?"), "mail = \"a@b\"\r\n");
   EXPECT_EQ(fs::read_text(line_field(project().lines[1], 4)).value_or("?"), "");
   EXPECT_EQ(fs::read_text(line_field(project().lines[2], 4)).value_or("?"), "last");
+}
+
+// A new run names its working copies as the last one did; a copy that
+// already holds its brain is not written again (its file stays the same
+// one), a copy whose brain changed is replaced.
+TEST_F(ProjectFileTest, OnlyWorkingCopiesWhoseBrainChangedAreWritten) {
+  const std::string head = ";h\r\n2\r\n" + line_to_file(element("A")) + "\r\n" + line_to_file(element("B")) +
+                           "\r\n|1|\r\n@0\r\nx = 1\r\n@1\r\n";
+  auto load = [&](const std::string& second_brain) {
+    dir.write("p.prj", head + second_brain);
+    project().brain_file_counter = 0;
+    project_load(dir.file("p.prj"));
+    std::vector<ino_t> files;
+    for (int i = 0; i < 2; ++i) {
+      struct stat st {};
+      EXPECT_EQ(::stat(line_field(project().lines[i], 4).c_str(), &st), 0);
+      files.push_back(st.st_ino);
+    }
+    return files;
+  };
+  std::vector<ino_t> first = load("y = 2");
+  std::vector<ino_t> again = load("y = 2");
+  EXPECT_EQ(again, first);
+  std::vector<ino_t> changed = load("y = 3");
+  EXPECT_EQ(changed[0], first[0]);
+  EXPECT_NE(changed[1], first[1]);
+  EXPECT_EQ(fs::read_text(line_field(project().lines[1], 4)).value_or("?"), "y = 3");
 }
 
 TEST_F(ProjectFileTest, InsertingMovesElementReferencesAndTheCollisionMap) {

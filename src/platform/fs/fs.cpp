@@ -305,6 +305,22 @@ bool write_atomic(std::string_view path, const void* data, size_t size, Sync syn
   return ok;
 }
 
+bool holds_bytes(std::string_view path, const void* data, size_t size) {
+  int fd = ::open(resolve(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == size;
+  uint8_t chunk[16384];
+  for (size_t at = 0; same && at < size;) {
+    ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - at));
+    if (n < 0 && errno == EINTR) continue;
+    same = n > 0 && std::memcmp(chunk, static_cast<const uint8_t*>(data) + at, static_cast<size_t>(n)) == 0;
+    if (same) at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return same;
+}
+
 bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
 
 bool make_directories(std::string_view path) {

@@ -63,6 +63,9 @@ bool write_atomic(std::string_view path, const void* data, size_t size, Sync syn
 inline bool write_atomic(std::string_view path, std::string_view text, Sync sync = Sync::kDurable) {
   return write_atomic(path, text.data(), text.size(), sync);
 }
+// True when `path` is a regular file (not a link) holding exactly these
+// bytes, so a rewrite may be skipped. Reports nothing.
+bool holds_bytes(std::string_view path, const void* data, size_t size);
 // The name prefix of the temporaries of saves to a file named `name`.
 std::string temporary_prefix(std::string_view name);
 
