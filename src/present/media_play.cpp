@@ -182,6 +182,18 @@ bool play_once(media::VideoReader* video, const std::optional<media::Pcm>& track
   }
 }
 
+// A new cut-scene or song replaces whatever task was running, and keys
+// pressed before it must not stop it. The file's path, or nothing (and no
+// change) when there is no such file.
+std::optional<std::string> prepare_playback(const std::string& file) {
+  std::optional<std::string> path = existing_file(file);
+  if (!path) return std::nullopt;
+  stop_program_task();
+  media_stop_task();
+  flush_keyboard();
+  return path;
+}
+
 }  // namespace
 
 PlayWindow& play_window() { return media_state().window; }
@@ -196,11 +208,8 @@ void media_start_run() { media_state().window = PlayWindow{}; }
 void media_end_run() { media_stop_task(); }
 
 void media_play(const std::string& file) {
-  const std::optional<std::string> path = existing_file(file);
+  const std::optional<std::string> path = prepare_playback(file);
   if (!path) return;
-  stop_program_task();
-  media_stop_task();
-  flush_keyboard();
 
   std::string error;
   std::unique_ptr<media::VideoReader> video;
@@ -230,11 +239,8 @@ void media_play(const std::string& file) {
 }
 
 void media_play_task(const std::string& file) {
-  const std::optional<std::string> path = existing_file(file);
+  const std::optional<std::string> path = prepare_playback(file);
   if (!path) return;
-  stop_program_task();
-  media_stop_task();
-  flush_keyboard();
 
   std::string error;
   std::optional<media::Pcm> track = load_track(*path, &error);

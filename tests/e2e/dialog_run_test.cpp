@@ -24,7 +24,6 @@
 namespace vexor {
 namespace {
 
-constexpr int32_t kMode800x600 = 4;
 constexpr int kOffsetX = 80, kOffsetY = 60;  // the canvas centred in 800 x 600
 
 // Brain statements run once, on the element's first update.
@@ -36,9 +35,7 @@ class DialogRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", kMode800x600);
-    dir.write("config.ini", config.text());
+    test::write_display_mode(dir, test::kMode800x600);
     engine().data_folder = std::string(VEXOR_KIT_DIR) + "/data/";
     ASSERT_TRUE(ui::font_load(false));
     ASSERT_TRUE(ui::panels_load());

@@ -14,7 +14,6 @@ namespace vexor {
 namespace {
 
 constexpr int kWarmUpSteps = 4;  // brains run this often before step 0
-constexpr int32_t kMode800x600 = 4;
 
 struct Sample {
   int step;          // logic step (from 0) whose brain call reads it
@@ -39,9 +38,7 @@ class InputRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", kMode800x600);
-    dir.write("config.ini", config.text());
+    test::write_display_mode(dir, test::kMode800x600);
   }
 
   // Runs the samples against the script; checks every sample and the number

@@ -20,26 +20,11 @@ namespace {
 
 constexpr const char* kFullScreen = "0/0/639/479/0/20&40/8";
 
-std::string brain(const std::vector<std::string>& statements) {
-  std::string text;
-  for (const std::string& s : statements) text += s + "\r\n";
-  return text;
-}
-
-int differing(const display::Surface& a, const display::Surface& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a.read(x, y) != b.read(x, y);
-  return n;
-}
-
 class MeshRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(run_vexor(dir_.path(), {"init", "."}), 0);
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", 2);  // 640 x 480 x 32
-    dir_.write("config.ini", config.text());
+    write_display_mode(dir_, kMode640x480x32);
     dir_.write("3dsfiles/cube.3ds", model_3ds(cube_triangles()));
     std::vector<Triangle3ds> card = cube_triangles();
     for (Triangle3ds& t : card)
@@ -100,14 +85,7 @@ class MeshRun : public ::testing::Test {
         << name;
     dump_ = dir_.read("dump.json");
     for (const std::string& box : dump_boxes(dump_)) ADD_FAILURE() << box;
-    std::string error;
-    auto picture = display::load_png(dir_.file(png), &error);
-    if (!picture) {
-      ADD_FAILURE() << name << ": " << error;
-      return display::Surface(1, 1, display::PixelFormat::kXrgb8888);
-    }
-    expect_golden_in(*picture, "tests/e2e/golden", name);
-    return std::move(*picture);
+    return expect_screenshot_golden(dir_.file(png), "tests/e2e/golden", name);
   }
 
   TempFolder dir_;
@@ -121,7 +99,7 @@ constexpr int kVar1 = 255, kVar2 = 254, kVar3 = 253, kVar4 = 252, kVar5 = 251, k
 // the mesh back.
 TEST_F(MeshRun, AVertexMovedByABrain) {
   write_project_lines(dir_, "p", scene_with({visual("cube.v3d", "0", "0", "3", "30")}),
-                      {brain({"var n", "var count", "var wy", "var u", "var before", "n=n+1",
+                      {brain_lines({"var n", "var count", "var wy", "var u", "var before", "n=n+1",
                                   "h_part_set(0,-1,-1,-1,0)", "if n=1", "before=vertex_pos(element#1,1,0)",
                                   "vertex_pos_add(element#1,0,-256000,512000,0)", "vertex_uv_set(element#1,0,2500,7500)",
                                   "endif", "count=vertices(element#1)", "wy=vertex_pos(element#1,4,0)",
@@ -132,7 +110,7 @@ TEST_F(MeshRun, AVertexMovedByABrain) {
   EXPECT_EQ(dump_record(dump_, 0, kVar4), 2500);
   write_project_lines(dir_, "p", scene_with({visual("cube.v3d", "0", "0", "3", "30")}));
   const display::Surface plain = shoot("vertex_unmoved", 2, 2);
-  EXPECT_GT(differing(moved, plain, 0, 0, 640, 480), 500);
+  EXPECT_GT(differing_pixels(moved, plain, 0, 0, 640, 480), 500);
 }
 
 // The chrome cube turns 20 degrees a step and is re-mapped for the camera
@@ -140,24 +118,24 @@ TEST_F(MeshRun, AVertexMovedByABrain) {
 TEST_F(MeshRun, AChromeModelTurning) {
   const std::string turn = "rotation_y_add(element#1,10240)";
   write_project_lines(dir_, "p", scene_with({visual("chrome.v3d", "0", "0", "2.5")}),
-                      {brain({"h_part_set(0,-1,-1,-1,0)", turn, "env_map_update(element#1)"})});
+                      {brain_lines({"h_part_set(0,-1,-1,-1,0)", turn, "env_map_update(element#1)"})});
   const display::Surface early = shoot("chrome_step_2", 4, 2);
   const display::Surface late = shoot("chrome_step_4", 4, 4);
-  EXPECT_GT(differing(early, late, 0, 0, 640, 480), 1000);
-  write_project_lines(dir_, "p", scene_with({visual("chrome.v3d", "0", "0", "2.5")}), {brain({turn})});
+  EXPECT_GT(differing_pixels(early, late, 0, 0, 640, 480), 1000);
+  write_project_lines(dir_, "p", scene_with({visual("chrome.v3d", "0", "0", "2.5")}), {brain_lines({turn})});
   const display::Surface wrapped = shoot("chrome_off_step_4", 4, 4);
-  EXPECT_GT(differing(late, wrapped, 0, 0, 640, 480), 1000);
+  EXPECT_GT(differing_pixels(late, wrapped, 0, 0, 640, 480), 1000);
 }
 
 // A card turned almost edge-on to the camera, off to the side; make_flat
 // turns it to face the camera each frame.
 TEST_F(MeshRun, AFlatFacingTheCamera) {
   const std::vector<std::string> lines = scene_with({visual("card.v3d", "0.8", "0", "3", "75")});
-  write_project_lines(dir_, "p", lines, {brain({"make_flat(element#1)"})});
+  write_project_lines(dir_, "p", lines, {brain_lines({"make_flat(element#1)"})});
   const display::Surface facing = shoot("make_flat", 2, 2);
   write_project_lines(dir_, "p", lines);
   const display::Surface edge_on = shoot("make_flat_off", 2, 2);
-  EXPECT_GT(differing(facing, edge_on, 0, 0, 640, 480), 3000);
+  EXPECT_GT(differing_pixels(facing, edge_on, 0, 0, 640, 480), 3000);
 }
 
 // Boxes from 12 m to 29 m away; the brain turns fog on, draws it in from
@@ -172,14 +150,14 @@ TEST_F(MeshRun, FogChangedByABrain) {
     for (int f = 42; f <= 44; ++f) set_line_field(&boxes.back(), f, "3");
   }
   write_project_lines(dir_, "p", scene_with(boxes),
-                      {brain({"var fs", "var fe", "background3d_set(2)", "fogeffect_set(1)", "fog_set(5120000,10240000)",
+                      {brain_lines({"var fs", "var fe", "background3d_set(2)", "fogeffect_set(1)", "fog_set(5120000,10240000)",
                               "fog_color_set(90,120,160)", "fs=fog_start()", "fe=fog_end()"})});
   const display::Surface fogged = shoot("fog_set_by_brain", 2, 2);
   EXPECT_EQ(dump_record(dump_, 0, kVar1), 5120000);
   EXPECT_EQ(dump_record(dump_, 0, kVar2), 10240000);
   // The fill in the corner is the fog colour as 16 bits keep it.
   EXPECT_EQ(fogged.read(2, 2), 0x5A79A5u);
-  write_project_lines(dir_, "p", scene_with(boxes), {brain({"background3d_set(2)"})});
+  write_project_lines(dir_, "p", scene_with(boxes), {brain_lines({"background3d_set(2)"})});
   const display::Surface clear = shoot("fog_set_by_brain_off", 2, 2);
   // Even the nearest box, at 12 m, is inside the new fog; the farthest, at
   // 29 m, is lost in it.
@@ -193,7 +171,7 @@ TEST_F(MeshRun, AFlatShapeScaledByABrain) {
   std::string flat = kit_line(kFlatType);
   set_line_field(&flat, 7, "4");
   write_project_lines(dir_, "p", scene_with({flat}),
-                      {brain({"var sx", "var sy", "flat_scale_set(element#1,2500,1200)", "sx=flat_scale_x(element#1)",
+                      {brain_lines({"var sx", "var sy", "flat_scale_set(element#1,2500,1200)", "sx=flat_scale_x(element#1)",
                               "sy=flat_scale_y(element#1)"})});
   shoot("flat_scaled", 2, 2);
   EXPECT_EQ(dump_record(dump_, 0, kVar1), 2500);
@@ -209,7 +187,7 @@ TEST_F(MeshRun, ValuesReadBackInARun) {
   set_line_field(&model, 7, "5");
   write_project_lines(
       dir_, "p", scene_with({visual("cube.v3d", "0", "0", "3"), model}),
-      {brain({"var speed", "var start", "var end", "var clip", "var normals", "var tick", "h_part_set(0,-1,-1,-1,0)",
+      {brain_lines({"var speed", "var start", "var end", "var clip", "var normals", "var tick", "h_part_set(0,-1,-1,-1,0)",
               "h_animation_speed_set(element#2,500)", "h_animation_range_set(element#2,1000,9000)",
               "h_animation_tick_set(element#2,4000)", "speed=h_animation_speed(element#2)",
               "start=h_animation_range_start(element#2)", "end=h_animation_range_end(element#2)",

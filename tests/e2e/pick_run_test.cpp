@@ -18,7 +18,6 @@ namespace vexor {
 namespace {
 
 constexpr int kWarmUpSteps = 4;  // brains run this often before step 0
-constexpr int32_t kMode640x480x32 = 2;
 constexpr long long kMetre = 512000;
 // Record integers of the position.
 constexpr int kPositionX = 3, kPositionY = 4, kPositionZ = 5;
@@ -51,9 +50,7 @@ class PickRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", kMode640x480x32);
-    dir.write("config.ini", config.text());
+    test::write_display_mode(dir, test::kMode640x480x32);
     // Left half drawn, right half transparent (index 0).
     std::vector<uint8_t> pixels;
     for (int y = 0; y < 8; ++y)

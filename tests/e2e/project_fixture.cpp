@@ -1,5 +1,8 @@
 #include "e2e/project_fixture.h"
 
+#include "core/engine_settings.h"
+#include "platform/profile/profile.h"
+
 
 namespace vexor::test {
 
@@ -103,6 +106,18 @@ std::vector<std::string> dump_boxes(const std::string& dump) {
   for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it)
     boxes.push_back((*it)[1]);
   return boxes;
+}
+
+void write_display_mode(const TempFolder& dir, int mode) {
+  profile::ProfileText config;
+  config.set_int32(kUserSettingsSection, "DisplayMode", mode);
+  dir.write("config.ini", config.text());
+}
+
+std::string brain_lines(const std::vector<std::string>& statements) {
+  std::string text;
+  for (const std::string& s : statements) text += s + "\r\n";
+  return text;
 }
 
 }  // namespace vexor::test

@@ -17,6 +17,9 @@ struct ElementSpec {
   std::string start_flags = "1";  // field 33
 };
 
+// Brain text of statement lines, each ended by CR LF.
+std::string brain_lines(const std::vector<std::string>& statements);
+
 // Writes NAME.prj into `dir` with one camera-type element per spec.
 void write_project(const TempFolder& dir, const std::string& name, const std::vector<ElementSpec>& elements);
 
@@ -24,6 +27,13 @@ void write_project(const TempFolder& dir, const std::string& name, const std::ve
 // given, is line k's brain.
 void write_project_lines(const TempFolder& dir, const std::string& name, const std::vector<std::string>& lines,
                          const std::vector<std::string>& brains = {});
+
+// Display modes of the user settings that tests choose.
+constexpr int kMode640x480x32 = 2;
+constexpr int kMode800x600 = 4;
+
+// Writes `dir`/config.ini choosing display mode `mode`.
+void write_display_mode(const TempFolder& dir, int mode);
 
 // The integer value of a top-level key of a state dump; LLONG_MIN when absent.
 long long dump_int(const std::string& dump, const std::string& key);

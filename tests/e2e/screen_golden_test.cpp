@@ -63,41 +63,18 @@ class ScreenGolden : public ::testing::Test {
   // the picture after step `shot` against the golden image `name`; the
   // picture, for further checks.
   display::Surface shoot(const std::string& name, int32_t mode, int steps, int shot) {
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", mode);
-    dir_.write("config.ini", config.text());
+    write_display_mode(dir_, mode);
     const std::string png = name + ".png";
     EXPECT_EQ(run_vexor(dir_.path(), {"run", "p.prj", "--headless", "--steps", std::to_string(steps), "--screenshot", png,
                                 "--screenshot-step", std::to_string(shot)}),
               0)
         << name;
-    std::string error;
-    auto picture = display::load_png(dir_.file(png), &error);
-    if (!picture) {
-      ADD_FAILURE() << name << ": " << error;
-      return display::Surface(1, 1, display::PixelFormat::kXrgb8888);
-    }
-    expect_golden_in(*picture, "tests/e2e/golden", name);
-    return std::move(*picture);
+    return expect_screenshot_golden(dir_.file(png), "tests/e2e/golden", name);
   }
 
   TempFolder dir_;
 };
 
-
-// Counts pixels inside [x0, x1) x [y0, y1) where the two pictures differ.
-int differing(const display::Surface& a, const display::Surface& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a.read(x, y) != b.read(x, y);
-  return n;
-}
-
-std::string brain(const std::vector<std::string>& statements) {
-  std::string text;
-  for (const std::string& s : statements) text += s + "\r\n";
-  return text;
-}
 
 TEST_F(ScreenGolden, EveryTypeInTheSmallestAndTheLargestMode) {
   std::filesystem::copy_file(VEXOR_SOURCE_DIR "/examples/every_type/every_type.prj", dir_.file("p.prj"));
@@ -131,13 +108,13 @@ TEST_F(ScreenGolden, FogFadesFarObjectsIntoTheBackground) {
     for (int f = 42; f <= 44; ++f) set_line_field(&lines.back(), f, "3");
   }
   for (const std::string& l : lights()) lines.push_back(l);
-  project(lines, {brain({"background3d_set(2)", "fogeffect_set(1)"})});
+  project(lines, {brain_lines({"background3d_set(2)", "fogeffect_set(1)"})});
   const display::Surface fogged = shoot("fog", 2, 2, 2);
-  project(lines, {brain({"background3d_set(2)"})});
+  project(lines, {brain_lines({"background3d_set(2)"})});
   const display::Surface clear = shoot("fog_off", 2, 2, 2);
   // The nearest box, on the left, is untouched; the others fade.
-  EXPECT_EQ(differing(fogged, clear, 0, 0, 280, 480), 0);
-  EXPECT_GT(differing(fogged, clear, 280, 0, 640, 480), 200);
+  EXPECT_EQ(differing_pixels(fogged, clear, 0, 0, 280, 480), 0);
+  EXPECT_GT(differing_pixels(fogged, clear, 280, 0, 640, 480), 200);
 }
 
 // Camera 0 (top left) looks at a flat shape; camera 1 (bottom right, drawn
@@ -149,13 +126,13 @@ TEST_F(ScreenGolden, FlatsPriorityPutsTheFirstCamerasFlatsOverTheSecondCamera) {
                                     placed(kit_line(kCameraType, "200/150/599/449/0/20&40/8"), "10", "0", "0"),
                                     flat, placed(kit_line(kVisualType), "10", "0", "2.5")};
   for (const std::string& l : lights()) lines.push_back(l);
-  project(lines, {brain({"flats_priority_set(0)"})});
+  project(lines, {brain_lines({"flats_priority_set(0)"})});
   const display::Surface under = shoot("flats_priority_0", 2, 2, 2);
-  project(lines, {brain({"flats_priority_set(1)"})});
+  project(lines, {brain_lines({"flats_priority_set(1)"})});
   const display::Surface over = shoot("flats_priority_1", 2, 2, 2);
-  EXPECT_EQ(differing(under, over, 0, 0, 640, 150), 0);
-  EXPECT_EQ(differing(under, over, 0, 150, 200, 480), 0);
-  EXPECT_GT(differing(under, over, 200, 150, 400, 300), 400);
+  EXPECT_EQ(differing_pixels(under, over, 0, 0, 640, 150), 0);
+  EXPECT_EQ(differing_pixels(under, over, 0, 150, 200, 480), 0);
+  EXPECT_GT(differing_pixels(under, over, 200, 150, 400, 300), 400);
 }
 
 // Without a camera on: a BACKGROUND fill and a panel, counters with a sign
@@ -189,7 +166,7 @@ TEST_F(ScreenGolden, VisualRayPutsItsMarkerOnTheFaceItMeets) {
   std::vector<std::string> lines = {turned(placed(kit_line(kCameraType, kFullScreen), "2.5", "2", "1"), "23", "32"),
                                     placed(kit_line(kVisualType), "0", "0", "5"), caster, marker};
   for (const std::string& l : lights()) lines.push_back(l);
-  project(lines, {brain({"visual_ray(element#2,element#3)"})});
+  project(lines, {brain_lines({"visual_ray(element#2,element#3)"})});
   shoot("visual_ray_marker", 2, 2, 2);
 }
 
@@ -254,7 +231,7 @@ TEST_F(ScreenGolden, ModelAnimationSetAtTwoSteps) {
   project(lines);
   const display::Surface early = shoot("x_model_step_2", 2, 12, 2);
   const display::Surface late = shoot("x_model_step_12", 2, 12, 12);
-  EXPECT_GT(differing(early, late, 0, 0, 640, 480), 1000);
+  EXPECT_GT(differing_pixels(early, late, 0, 0, 640, 480), 1000);
 }
 
 // A slab for a floor and cubes above it, seen from above and in front; a
@@ -297,13 +274,13 @@ class ShadowGolden : public ScreenGolden {
 
 // Both cubes cast onto the floor's top (y = -0.9) from the directional light.
 TEST_F(ShadowGolden, PlanarShadowsOnTheFloor) {
-  project(scene_lines(), {brain({"var n", "n=n+1", "if n=1", "shadow_location_set(0,-460800,0)",
+  project(scene_lines(), {brain_lines({"var n", "n=n+1", "if n=1", "shadow_location_set(0,-460800,0)",
                                  "shadow_orientation_set(0,1023,0)",
                                  "shadow_add(element#2,element#5)", "shadow_add(element#3,element#5)", "endif"})});
   const display::Surface planar = shoot("planar_shadows", 2, 3, 3);
   project(scene_lines());
   const display::Surface none = shoot("volume_shadows_none", 2, 3, 3);
-  EXPECT_GT(differing(planar, none, 0, 0, 640, 480), 300);
+  EXPECT_GT(differing_pixels(planar, none, 0, 0, 640, 480), 300);
 }
 
 // The near cube's silhouette volume and the far cube's face volumes from
@@ -311,7 +288,7 @@ TEST_F(ShadowGolden, PlanarShadowsOnTheFloor) {
 // half-transparent black; one layer, or each frame on a layer of its own.
 TEST_F(ShadowGolden, VolumeShadowsInOneLayerAndInMany) {
   auto volumes = [](const char* multi) {
-    return brain({"var n", "n=n+1", "if n=6", "h_part_set(0,-1,-1,-1,0)", "v_shadow_volume_add(element#2,1,element#4)",
+    return brain_lines({"var n", "n=n+1", "if n=6", "h_part_set(0,-1,-1,-1,0)", "v_shadow_volume_add(element#2,1,element#4)",
                   "v_shadow_create(element#1)", "v_shadow_volume_reset()",
                   "v_shadow_volume_add(element#3,3,element#4)", "v_shadow_create(element#1)",
                   "v_shadow_set(0,0,0,0,500)", std::string("v_shadow_factor(1,") + multi + ")", "endif"});
@@ -322,7 +299,7 @@ TEST_F(ShadowGolden, VolumeShadowsInOneLayerAndInMany) {
   const display::Surface layered = shoot("volume_shadows_multi", 2, 4, 4);
   project(scene_lines());
   const display::Surface none = shoot("volume_shadows_none", 2, 4, 4);
-  EXPECT_GT(differing(single, none, 0, 0, 640, 480), 2000);
+  EXPECT_GT(differing_pixels(single, none, 0, 0, 640, 480), 2000);
   // Where the two shadows overlap, one layer darkens once; layers of their
   // own darken twice. Nothing else changes.
   auto brightness = [](uint32_t p) { return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF); };
@@ -345,23 +322,23 @@ TEST_F(ScreenGolden, ColourOverridesLightColourAndHoodTint) {
                                     placed(kit_line(kVisualType), "1.2", "0", "4"),
                                     placed(kit_line(kLightType, "1/255-255-255/1023"), "2", "0", "2.5")};
   for (const std::string& l : lights()) lines.push_back(l);
-  project(lines, {brain({"visual_color_set(element#1,255,40,40)", "light_color_set(element#3,60,120,255)",
+  project(lines, {brain_lines({"visual_color_set(element#1,255,40,40)", "light_color_set(element#3,60,120,255)",
                          "light_intensity_set(element#3,256)", "light_color_set(element#4,255,150,40)",
                          "3dbg_color_set(80,120,255)"})});
   const display::Surface coloured = shoot("colour_and_light", 2, 2, 2);
   project(lines);
   const display::Surface plain = shoot("colour_and_light_none", 2, 2, 2);
   // Sky, the red box and the blue-lit box all change.
-  EXPECT_GT(differing(coloured, plain, 0, 0, 640, 60), 1000);
-  EXPECT_GT(differing(coloured, plain, 0, 100, 320, 380), 1000);
-  EXPECT_GT(differing(coloured, plain, 320, 100, 640, 380), 1000);
+  EXPECT_GT(differing_pixels(coloured, plain, 0, 0, 640, 60), 1000);
+  EXPECT_GT(differing_pixels(coloured, plain, 0, 100, 320, 380), 1000);
+  EXPECT_GT(differing_pixels(coloured, plain, 320, 100, 640, 380), 1000);
   const uint32_t red_box = coloured.read(235, 285);
   EXPECT_GT((red_box >> 16) & 0xFF, 2 * (red_box & 0xFF)) << std::hex << red_box;
 }
 
 TEST_F(ScreenGolden, PrintedTextInTwoFontsAndColours) {
   project({kit_line(kCameraType, kFullScreen)},
-          {brain({"font_set(\"Arial\",24,400,0)", "font_set(\"Courier New\",18,700,1)", "color_set(255,255,0)",
+          {brain_lines({"font_set(\"Arial\",24,400,0)", "font_set(\"Courier New\",18,700,1)", "color_set(255,255,0)",
                   "print(\"Arial in yellow\",0,20,20)", "color_set(0,255,255)", "print(\"Courier in cyan\",1,20,60)"})});
   shoot("printed_text", 2, 2, 2);
 }
@@ -370,7 +347,7 @@ TEST_F(ScreenGolden, PrintedTextInTwoFontsAndColours) {
 // sprite in the corner, shows it and is drawn over it.
 TEST_F(ScreenGolden, FullScreenImage) {
   project({placed(kit_line(kSpriteType, "600/440/631/471/32x32"), "600", "440", "0")},
-          {brain({"bmp_show(\"images\\default_.bmp\")"})});
+          {brain_lines({"bmp_show(\"images\\default_.bmp\")"})});
   shoot("bmp_show", 2, 2, 2);
 }
 

@@ -125,9 +125,7 @@ TEST(ScreenshotWindowTest, AWindowUnderAVirtualDisplayShowsWhatHeadlessShows) {
   ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
   test::write_project(dir, "p", {{"Camera", "print(\"the same picture\",0,20,20)\r\n"}});
   for (int32_t mode : {1, 8}) {
-    profile::ProfileText config;
-    config.set_int32(kUserSettingsSection, "DisplayMode", mode);
-    dir.write("config.ini", config.text());
+    test::write_display_mode(dir, mode);
     ASSERT_EQ(test::run_vexor(dir.path(), {"run", "p.prj", "--headless", "--steps", "8", "--screenshot", "headless.png"}), 0);
     // The display libraries' own allocations are not this engine's leaks.
     std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " +

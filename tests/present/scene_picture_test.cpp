@@ -19,6 +19,7 @@
 #include "world/line_fields.h"
 #include "world/loader_fixtures.h"
 #include "world/project.h"
+#include "support/golden.h"
 
 namespace vexor::test {
 namespace {
@@ -51,14 +52,6 @@ std::string off(std::string line) {
 // A light from above and in front, and some ambient light.
 std::vector<std::string> lights(const SceneRig& rig) {
   return {turned(rig.line(kLightType, "3/255-255-255/0"), "45", "20"), rig.line(kLightType, "0/60-60-60/0")};
-}
-
-// Count of pixels inside [x0, x1) x [y0, y1) where the two surfaces differ.
-int differing(const display::Surface& a, const display::Surface& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += a.read(x, y) != b.read(x, y);
-  return n;
 }
 
 // What a 32-bit display shows for a UI palette index: its 5-6-5 value with
@@ -243,9 +236,9 @@ TEST(ScenePicture, FlatsPriorityPutsTheFirstCamerasFlatsOverTheSecondCamera) {
   second.expect_golden("flats_priority_1");
   // Outside the overlap the two pictures agree; inside it the flat's corner
   // shows only with priority 1.
-  EXPECT_EQ(differing(a, second.picture(), 0, 0, 640, 150), 0);
-  EXPECT_EQ(differing(a, second.picture(), 0, 150, 200, 480), 0);
-  EXPECT_GT(differing(a, second.picture(), 200, 150, 400, 300), 400);
+  EXPECT_EQ(differing_pixels(a, second.picture(), 0, 0, 640, 150), 0);
+  EXPECT_EQ(differing_pixels(a, second.picture(), 0, 150, 200, 480), 0);
+  EXPECT_GT(differing_pixels(a, second.picture(), 200, 150, 400, 300), 400);
 }
 
 TEST(ScenePicture, FrameImageIsDrawnInDisplayModeOneWhileRedrawsRemain) {

@@ -34,4 +34,23 @@ void expect_golden_in(const display::Surface& surface, const std::string& folder
   }
 }
 
+display::Surface expect_screenshot_golden(const std::string& png_path, const std::string& folder,
+                                          const std::string& name) {
+  std::string error;
+  auto picture = display::load_png(png_path, &error);
+  if (!picture) {
+    ADD_FAILURE() << name << ": " << error;
+    return display::Surface(1, 1, display::PixelFormat::kXrgb8888);
+  }
+  expect_golden_in(*picture, folder, name);
+  return std::move(*picture);
+}
+
+int differing_pixels(const display::Surface& a, const display::Surface& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a.read(x, y) != b.read(x, y);
+  return n;
+}
+
 }  // namespace vexor::test
