@@ -34,7 +34,13 @@ constexpr int kSilentDecodeRate = 11025;
 struct MediaState {
   PlayWindow window;
   bool task = false;
+  int64_t task_start = 0;
   int64_t task_end = 0;  // clock tick at which the task's track has played
+  // A play task's pictures, shown over each frame in the play window it was
+  // started with.
+  std::unique_ptr<media::VideoReader> task_video;
+  display::Rect task_area;
+  std::vector<uint32_t> task_pixels;
 };
 
 MediaState& media_state() {
@@ -72,6 +78,30 @@ double seconds_of(const media::Pcm& track) {
   return track.rate ? static_cast<double>(track.frames()) / track.rate : 0;
 }
 
+display::Rect play_area() {
+  const PlayWindow& w = media_state().window;
+  return {w.left, w.top, w.left + w.width, w.top + w.height};
+}
+
+// Copies a picture of area's size (0x00RRGGBB rows) into `area` of `back`,
+// clipped to the surface.
+void blit_picture(display::Surface& back, const display::Rect& area, const std::vector<uint32_t>& pixels) {
+  const int x0 = std::max(0, area.left), x1 = std::min(back.width(), area.right);
+  const int y0 = std::max(0, area.top), y1 = std::min(back.height(), area.bottom);
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* from = pixels.data() + static_cast<size_t>(y - area.top) * area.width() - area.left;
+    uint8_t* row = back.row(y);
+    if (back.format() == display::PixelFormat::kXrgb8888) {
+      std::memcpy(row + 4 * x0, from + x0, 4 * static_cast<size_t>(std::max(0, x1 - x0)));
+    } else {
+      for (int x = x0; x < x1; ++x) {
+        const uint16_t p = display::pack_565(from[x]);
+        std::memcpy(row + 2 * x, &p, 2);
+      }
+    }
+  }
+}
+
 // The play window over the picture the display showed when playing began.
 class PlayScreen {
  public:
@@ -79,8 +109,7 @@ class PlayScreen {
     EngineState& s = engine();
     if (!s.display) return;
     saved_ = std::make_unique<display::Surface>(s.display->front());
-    const PlayWindow& w = media_state().window;
-    area_ = {w.left, w.top, w.left + w.width, w.top + w.height};
+    area_ = play_area();
   }
 
   void show(media::VideoReader& video) {
@@ -88,20 +117,7 @@ class PlayScreen {
     if (!video.picture(area_.width(), area_.height(), &pixels_)) return;
     display::Surface& back = engine().display->back();
     back = *saved_;
-    const int x0 = std::max(0, area_.left), x1 = std::min(back.width(), area_.right);
-    const int y0 = std::max(0, area_.top), y1 = std::min(back.height(), area_.bottom);
-    for (int y = y0; y < y1; ++y) {
-      const uint32_t* from = pixels_.data() + static_cast<size_t>(y - area_.top) * area_.width() - area_.left;
-      uint8_t* row = back.row(y);
-      if (back.format() == display::PixelFormat::kXrgb8888) {
-        std::memcpy(row + 4 * x0, from + x0, 4 * static_cast<size_t>(std::max(0, x1 - x0)));
-      } else {
-        for (int x = x0; x < x1; ++x) {
-          const uint16_t p = display::pack_565(from[x]);
-          std::memcpy(row + 2 * x, &p, 2);
-        }
-      }
-    }
+    blit_picture(back, area_, pixels_);
     display_flip();
   }
 
@@ -248,21 +264,37 @@ void media_play_task(const std::string& file) {
     report("play_task: " + error);
     return;
   }
+  // Pictures, when the file has them, play in the play window while the game
+  // goes on; the task lasts as long as the longer of sound and pictures.
+  std::unique_ptr<media::VideoReader> video;
+  if (!is_midi(*path)) video = media::VideoReader::open(*path, &error);
   double seconds = seconds_of(*track);
-  if (track->frames() == 0) {
-    // A video without sound: the task lasts as long as its pictures.
-    std::unique_ptr<media::VideoReader> video = media::VideoReader::open(*path, &error);
-    if (!video) {
-      report("play_task: " + error);
-      return;
-    }
-    seconds = video->duration_seconds();
-  } else {
-    sound_media_start(track->samples, track->rate);
+  if (track->frames() == 0 && !video) {
+    report("play_task: " + error);
+    return;
   }
+  if (video) seconds = std::max(seconds, video->duration_seconds());
+  if (track->frames() > 0) sound_media_start(track->samples, track->rate);
   MediaState& m = media_state();
   m.task = seconds > 0;
-  m.task_end = engine().clock->now() + static_cast<int64_t>(seconds * kTicksPerSecond);
+  m.task_start = engine().clock->now();
+  m.task_end = m.task_start + static_cast<int64_t>(seconds * kTicksPerSecond);
+  m.task_area = play_area();
+  if (m.task && !m.task_area.empty()) m.task_video = std::move(video);
+}
+
+void media_draw_task_video(display::Surface& back) {
+  MediaState& m = media_state();
+  if (!m.task_video) return;
+  const double t = static_cast<double>(engine().clock->now() - m.task_start) / kTicksPerSecond;
+  // The last picture stays until the task ends or is stopped.
+  if (!m.task_video->advance_to(t) && !media_task_playing()) {
+    m.task_video.reset();
+    return;
+  }
+  if (!m.task_video->has_picture()) return;
+  if (m.task_video->picture(m.task_area.width(), m.task_area.height(), &m.task_pixels))
+    blit_picture(back, m.task_area, m.task_pixels);
 }
 
 bool media_task_playing() {
@@ -272,6 +304,7 @@ bool media_task_playing() {
 
 void media_stop_task() {
   MediaState& m = media_state();
+  m.task_video.reset();
   if (!m.task) return;
   m.task = false;
   sound_media_stop();

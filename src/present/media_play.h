@@ -1,9 +1,9 @@
 // Video and music of a running project: `play` shows a video in the play
 // window (a rectangle of the display) with its sound, as often as the
 // repetition count says, until it ends or input stops it; the play task is
-// music or a video's sound playing in the background until it ends or is
-// stopped. MIDI songs (.mid) go through the synthesizer, everything else
-// through the media decoders.
+// music or a video playing in the background, its pictures over each frame,
+// until it ends or is stopped. MIDI songs (.mid) go through the synthesizer,
+// everything else through the media decoders.
 //
 // Headless, a cut-scene passes on the virtual clock one logic step at a
 // time: each step delivers its scripted input, mixes its sound into the
@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "platform/display/surface.h"
 
 namespace vexor {
 
@@ -37,6 +39,9 @@ void media_play(const std::string& file);
 
 // `play_task`: starts the file in the background as the play task.
 void media_play_task(const std::string& file);
+// Draws the play task's current picture, if it has pictures, over a frame
+// about to be shown.
+void media_draw_task_video(display::Surface& back);
 // True while the play task plays.
 bool media_task_playing();
 // Closes the play task, if any.

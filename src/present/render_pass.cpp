@@ -4,6 +4,7 @@
 #include "core/presentation.h"
 #include "core/run_state.h"
 #include "present/hood.h"
+#include "present/media_play.h"
 #include "present/scene.h"
 #include "present/screen_layers.h"
 #include "present/screen_text_drawing.h"
@@ -130,6 +131,7 @@ void render_pass(bool flip) {
   draw_counters_and_sprites(back, project().last, scene().modes.selected_sprite, run_state().frames_rendered);
   draw_screen_texts(back);
   draw_debug_line(back);
+  media_draw_task_video(back);
   if (flip) display_flip();
 }
 

@@ -50,6 +50,32 @@ int channel_distance(uint32_t a, uint32_t b) {
   return worst;
 }
 
+// The test video's two halves inside the 320 x 240 play window at (100, 60);
+// the scene's own picture outside it.
+void expect_video_in_play_window(const display::Surface& shot, const VideoSpec& spec) {
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+    bool video;
+  };
+  const Probe probes[] = {
+      {260, 70, spec.top_colour, true},      // upper half of the play window
+      {110, 170, spec.top_colour, true},
+      {260, 290, spec.bottom_colour, true},  // lower half
+      {410, 190, spec.bottom_colour, true},
+      {50, 30, spec.top_colour, false},      // outside it: the scene's picture
+      {500, 400, spec.bottom_colour, false},
+  };
+  for (const Probe& p : probes) {
+    const int d = channel_distance(shot.read(p.x, p.y), p.colour);
+    if (p.video) {
+      EXPECT_LE(d, 12) << p.x << "," << p.y;
+    } else {
+      EXPECT_GT(d, 40) << p.x << "," << p.y;
+    }
+  }
+}
+
 class CutsceneRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,27 +135,7 @@ TEST_F(CutsceneRunTest, AVideoPlaysIntoTheScreenshotAndTheSoundUntilAKeyStopsIt)
   EXPECT_EQ(last_timer(), timer_after(90, 60));
   std::optional<display::Surface> shot = display::load_png(dir.file("whole.png"), &error);
   ASSERT_TRUE(shot) << error;
-  struct Probe {
-    int x, y;
-    uint32_t colour;
-    bool video;
-  };
-  const Probe probes[] = {
-      {260, 70, spec.top_colour, true},      // upper half of the play window
-      {110, 170, spec.top_colour, true},
-      {260, 290, spec.bottom_colour, true},  // lower half
-      {410, 190, spec.bottom_colour, true},
-      {50, 30, spec.top_colour, false},      // outside it: the scene's picture
-      {500, 400, spec.bottom_colour, false},
-  };
-  for (const Probe& p : probes) {
-    const int d = channel_distance(shot->read(p.x, p.y), p.colour);
-    if (p.video) {
-      EXPECT_LE(d, 12) << p.x << "," << p.y;
-    } else {
-      EXPECT_GT(d, 40) << p.x << "," << p.y;
-    }
-  }
+  expect_video_in_play_window(*shot, spec);
   const double play_start = 2.0 / kStepsPerSecond;
   EXPECT_NEAR(whole.frequency(play_start + 0.1, play_start + 1.9), 440, 5);
   EXPECT_GT(whole.rms(play_start + 0.1, play_start + 1.9), 0.5 * 32767 * 0.7 * 0.8);
@@ -144,6 +150,31 @@ TEST_F(CutsceneRunTest, AVideoPlaysIntoTheScreenshotAndTheSoundUntilAKeyStopsIt)
   EXPECT_GT(channel_distance(shot->read(260, 70), spec.top_colour), 40);
   EXPECT_GT(stopped.rms(play_start + 0.1, 19.0 / kStepsPerSecond), 5000.0);
   EXPECT_EQ(stopped.rms(21.0 / kStepsPerSecond, 3.0), 0.0) << "silent once stopped";
+}
+
+// play_task of a video: the game goes on (no step is spent waiting) while
+// the pictures show in the play window over each frame and the sound plays;
+// once the video has ended the play window shows the scene again.
+TEST_F(CutsceneRunTest, AVideoPlayTaskShowsOverTheGameWhileItGoesOn) {
+  const VideoSpec spec;  // 2 s: steps 2..62
+  std::string error;
+  ASSERT_TRUE(write_test_video(dir.file("intro.avi"), spec, &error)) << error;
+  std::string brain = kPlayBrain;
+  brain.replace(brain.find("play(\""), 6, "play_task(\"");
+  brain += "global_set(1,play_task_status())\r\n";
+  const Heard heard = run(brain, 40, "", {"--screenshot", "task.png", "--screenshot-step", "12"});
+  EXPECT_EQ(last_timer(), timer_after(40, 0));
+  EXPECT_EQ(dump_globals(dump).at(1), -1) << "still playing at step 40";
+  std::optional<display::Surface> shot = display::load_png(dir.file("task.png"), &error);
+  ASSERT_TRUE(shot) << error;
+  expect_video_in_play_window(*shot, spec);
+  EXPECT_NEAR(heard.frequency(0.2, 1.2), 440, 5);
+
+  run(brain, 90, "", {"--screenshot", "ended.png", "--screenshot-step", "80"});
+  EXPECT_EQ(dump_globals(dump).at(1), 0) << "ended by step 90";
+  shot = display::load_png(dir.file("ended.png"), &error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_GT(channel_distance(shot->read(260, 70), spec.top_colour), 40);
 }
 
 TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgainWithinTheStepLimit) {
