@@ -53,7 +53,7 @@ MessageButtons buttons_of(int32_t style) {
     case 1: return {{" OK ", " Cancel "}, {1, 0}, 2};
     case 2: return {{" Yes ", " No "}, {3, 2}, 0};
     case 3: return {{" Yes ", " No ", " Cancel "}, {3, 2, 0}, 3};
-    default: return {{" OK ", " OK "}, {1, 1}, 0};
+    default: return {{" OK "}, {1}, 0};
   }
 }
 

@@ -21,8 +21,9 @@ struct ButtonKeys {
   int del = 2;
   int esc = 0;
 };
-// The question of choice_box with two or three buttons (a third stands in
-// the middle); the button clicked, from 1, or the answer of a key.
+// The question of choice_box with one, two or three buttons (a single or a
+// third button stands in the middle); the button clicked, from 1, or the
+// answer of a key.
 int button_box(std::string_view text, std::span<const std::string_view> labels, const ButtonKeys& keys);
 
 // A prompt over an edited line of text that starts as `text`; the line as

@@ -58,7 +58,8 @@ void remove_status_box() {
 }
 
 // Draws the question; the buttons take slots 0, 1 (and 2), left to right.
-// Two buttons stand at the box's edges; a third sits in the middle.
+// Two buttons stand at the box's edges; a third, or a single one, sits in
+// the middle.
 void draw_question(std::string_view text, std::span<const std::string_view> labels) {
   const std::vector<std::string> lines = split_lines(wrap(text));
   const int n = static_cast<int>(lines.size());
@@ -80,13 +81,19 @@ void draw_question(std::string_view text, std::span<const std::string_view> labe
   window(X, Y - 16, X + W, Y + H, false);
   const int top = Y + p * (n + 2), bottom = Y + p * (n + 3);
   const int w1 = widths.front(), w2 = widths.back();
+  const int mid = X + W / 2;
   std::vector<int> slots;
-  slots.push_back(add_button(X + 12, top, X + w1 + 24, bottom, false));
-  if (labels.size() > 2) {
-    const int mid = X + W / 2, half = (widths[1] + 12) / 2;
+  if (labels.size() == 1) {
+    const int half = (w1 + 12) / 2;
     slots.push_back(add_button(mid - half, top, mid + half, bottom, false));
+  } else {
+    slots.push_back(add_button(X + 12, top, X + w1 + 24, bottom, false));
+    if (labels.size() > 2) {
+      const int half = (widths[1] + 12) / 2;
+      slots.push_back(add_button(mid - half, top, mid + half, bottom, false));
+    }
+    slots.push_back(add_button(X + W - w2 - 28, top, X + W - 16, bottom, false));
   }
-  slots.push_back(add_button(X + W - w2 - 28, top, X + W - 16, bottom, false));
   const PanelSheet& sheet = panel_sheet();
   set_colour(sheet.colour(scheme::kButtonLabel));
   for (size_t i = 0; i < labels.size(); ++i) button_label(labels[i], slots[i]);
@@ -130,7 +137,7 @@ int choice_box(std::string_view text, std::string_view button1, std::string_view
 }
 
 int button_box(std::string_view text, std::span<const std::string_view> labels, const ButtonKeys& keys) {
-  if (labels.size() < 2 || labels.size() > 3) return 0;
+  if (labels.empty() || labels.size() > 3) return 0;
   draw_question(text, labels);
   present_no_pointer();
   const int answer = ask(text, static_cast<int>(labels.size()), keys);

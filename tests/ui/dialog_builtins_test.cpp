@@ -49,7 +49,7 @@ TEST_F(DialogBuiltins, MsgBoxResultsByButtonStyleAndKey) {
     const char* script;
     int result;
   } cases[] = {
-      {0, 0, "answer 1\n", 1},    {0, 0, "answer 2\n", 1},  // OK twice
+      {0, 0, "answer 1\n", 1},    {0, 3, "1 key 28 #13\n", 1},  // OK alone, whatever the default
       {1, 0, "answer 1\n", 1},    {1, 0, "answer 2\n", 0},  // OK, Cancel
       {2, 0, "answer 1\n", 3},    {2, 0, "answer 2\n", 2},  // Yes, No
       {3, 0, "answer 3\n", 0},    {3, 0, "answer 2\n", 2},  // Yes, No, Cancel

@@ -84,6 +84,15 @@ TEST_F(ScreensGolden, TwoButtonQuestion) {
   test::expect_golden_in(captured(), "tests/ui/golden", "question");
 }
 
+// A box with one button: the button stands in the middle; Enter answers 1.
+TEST_F(ScreensGolden, OneButtonBox) {
+  drive_with("1 key 28 #13\n");
+  capture_at(1);
+  const std::string_view ok[] = {" OK "};
+  EXPECT_EQ(ui::button_box("The race is over.", ok, ui::ButtonKeys{}), 1);
+  test::expect_golden_in(captured(), "tests/ui/golden", "one_button");
+}
+
 TEST_F(ScreensGolden, StatusBoxesOfOneAndSeveralLines) {
   EXPECT_EQ(ui::choice_box("Compiling brains, please wait...", "", ""), 0);
   EXPECT_TRUE(ui::canvas().pointer_hidden);
