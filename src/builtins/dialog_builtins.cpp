@@ -105,7 +105,7 @@ VEXOR_BUILTIN(builtin_list_box) {
   }
   if (n == 0) return -1;
   const std::string prompt = text_or_empty(a1);
-  const int chosen = modal([&] { return ui::menu(items, prompt); });
+  const int chosen = modal([&] { return ui::list_menu(items, prompt, a3); });
   return chosen - 1;
 }
 

@@ -16,9 +16,12 @@ namespace vexor::ui {
 namespace {
 constexpr int kWidth = 500;
 constexpr int kEsc = 1;
-}  // namespace
+constexpr char kEnter = '\r';
 
-int menu(std::string_view items, std::string_view title) {
+// `list` turns the menu into a list whose item `selected` (from 0) stands
+// highlighted and is what Enter, or a run without a person, chooses; 0 when
+// it is outside the list.
+int run_menu(std::string_view items, std::string_view title, bool list, int selected) {
   const std::vector<std::string> labels = split_lines(items);
   const int n = static_cast<int>(labels.size());
   clear();
@@ -29,7 +32,7 @@ int menu(std::string_view items, std::string_view title) {
   reset_buttons();
   for (int i = 0; i < n; ++i) {
     const int slot = add_button(x, y + i * (h + 9), x + kWidth, y + i * (h + 9) + h + 8, false);
-    set_colour(panel_sheet().colour(scheme::kMenuLabel));
+    set_colour(panel_sheet().colour(list && i == selected ? scheme::kBrowserHighlight : scheme::kMenuLabel));
     button_label(labels[i], slot);
   }
   if (!title.empty()) {
@@ -37,8 +40,9 @@ int menu(std::string_view items, std::string_view title) {
     print_centred(title, kCanvasWidth / 2, (y & ~3) - 32 + 13);
   }
   present_no_pointer();
+  const int preset = list ? (selected >= 0 && selected < n ? selected + 1 : 0) : 1;
   const Driver how = driver();
-  int chosen = how == Driver::kNoScript ? 1 : 0;
+  int chosen = how == Driver::kNoScript ? preset : 0;
   while (how != Driver::kNoScript) {
     const KeyEvent k = poll_pass();
     const int hit = hit_test();
@@ -52,6 +56,10 @@ int menu(std::string_view items, std::string_view title) {
       chosen = item + 1;
       break;
     }
+    if (list && !k.typed.empty() && k.typed[0] == kEnter) {
+      chosen = preset;
+      break;
+    }
     if (k.scan_code == kEsc || ((mouse & 1) && hit == kHitCloseBox)) break;
     if (how == Driver::kScript && script_ended()) end_job_waiting("the menu");
     idle();
@@ -60,6 +68,14 @@ int menu(std::string_view items, std::string_view title) {
   blank_screen();
   wait_release();
   return chosen;
+}
+
+}  // namespace
+
+int menu(std::string_view items, std::string_view title) { return run_menu(items, title, false, 0); }
+
+int list_menu(std::string_view items, std::string_view title, int selected) {
+  return run_menu(items, title, true, selected);
 }
 
 }  // namespace vexor::ui

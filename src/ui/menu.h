@@ -10,4 +10,10 @@ namespace vexor::ui {
 // A title, when given, stands in the title bar.
 int menu(std::string_view items, std::string_view title = {});
 
+// The menu as a list with item `selected` (from 0) highlighted: Enter
+// chooses it, and so does a run without a person to answer. The chosen
+// item's number from 1; 0 when cancelled or when Enter is pressed while
+// `selected` is outside the list.
+int list_menu(std::string_view items, std::string_view title, int selected);
+
 }  // namespace vexor::ui

@@ -108,6 +108,29 @@ TEST_F(Browsers, MenuChosenByFunctionKeyOrClickAndCancelledByEsc) {
   }
 }
 
+// As a list, the menu starts on a chosen item: Enter takes it (or nothing
+// when it lies outside the list), a click takes the item clicked.
+TEST_F(Browsers, MenuAsAListEnterTakesThePresetItem) {
+  struct Case {
+    const char* what;
+    int selected;
+    std::string script;
+    int result;
+  } cases[] = {
+      {"Enter on the second", 1, "1 key 28 #13\n", 2},
+      {"Enter with nothing selected", 7, "1 key 28 #13\n", 0},
+      {"Enter with a negative selection", -1, "1 key 28 #13\n", 0},
+      {"click on the third", 0, "1 mouse 320 264\n1 buttons 1\n2 buttons 0\n", 3},
+      {"Esc", 2, "1 key 1\n", 0},
+  };
+  for (const Case& c : cases) {
+    test::UiRig::TearDown();
+    test::UiRig::SetUp();
+    drive_with(c.script + "5 key 1\n");
+    EXPECT_EQ(ui::list_menu(" Run | Edit | Quit ", "Pick one", c.selected), c.result) << c.what;
+  }
+}
+
 class ElementChooser : public test::UiRig {
  protected:
   void SetUp() override {
