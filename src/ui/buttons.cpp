@@ -8,6 +8,7 @@
 #include "ui/canvas.h"
 #include "ui/frames.h"
 #include "ui/panel_sheet.h"
+#include "ui/polling.h"
 #include "ui/present.h"
 #include "ui/text.h"
 
@@ -76,8 +77,8 @@ int hit_test() {
   if (boxes.closable && within(boxes.close_x1, boxes.close_y1, boxes.close_x2, boxes.close_y2)) return kHitCloseBox;
   if ((engine().input.mouse.buttons & 1) &&
       within(boxes.minimise_x1(), boxes.close_y1, boxes.minimise_x2(), boxes.close_y2)) {
-    // A full-screen picture has nothing to minimise to; the click is taken.
     wait_mouse_release();
+    minimise_and_wait();
     return -1;
   }
   const ButtonTable& t = buttons();

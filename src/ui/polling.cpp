@@ -1,11 +1,14 @@
 #include "ui/polling.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "core/engine_state.h"
 #include "core/message_box.h"
 #include "core/run_state.h"
+#include "core/input_waits.h"
+#include "ui/present.h"
 
 namespace vexor::ui {
 
@@ -33,6 +36,25 @@ KeyEvent poll_pass() {
 bool script_ended() {
   const EngineState& s = engine();
   return s.window && s.window->headless() && s.window->script_used_up() && s.input.keys.held == 0;
+}
+
+void minimise_and_wait(int grace_ms) {
+  EngineState& s = engine();
+  if (driver() != Driver::kPerson) return;
+  s.window->minimise();
+  const auto start = std::chrono::steady_clock::now();
+  bool was_minimised = false;
+  for (;;) {
+    pump_messages();
+    const bool now_minimised = s.window->minimised();
+    if (was_minimised && !now_minimised) break;
+    was_minimised = now_minimised;
+    if (!was_minimised && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(grace_ms)) break;
+    idle();
+  }
+  s.render_enabled = true;
+  wait_mouse_release();
+  present();
 }
 
 void end_job_waiting(std::string_view what) {

@@ -23,6 +23,13 @@ KeyEvent poll_pass();
 // delivered everything and no key is waiting in the queue.
 bool script_ended();
 
+// The minimise box: the window goes to the task bar and the screen waits,
+// drawing nothing, until the window comes back; then the canvas is shown
+// again. A desktop that does not minimise the window within `grace_ms`
+// leaves it where it is. Only with a person at a window: a headless run has
+// no desktop to minimise to.
+void minimise_and_wait(int grace_ms = 1000);
+
 // Ends the job because a screen waits for input the script will never give.
 [[noreturn]] void end_job_waiting(std::string_view what);
 

@@ -133,6 +133,8 @@ class SdlWindow final : public Window {
     SDL_WarpMouseInWindow(window_, wx, wy);
   }
   void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  void minimise() override { SDL_MinimizeWindow(window_); }
+  bool minimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 
   // A device that was unplugged keeps giving its last values, as a lost
   // device does, until another one takes its place.

@@ -56,6 +56,11 @@ class Window {
   virtual MouseState mouse() const = 0;
   virtual void set_mouse(int x, int y) = 0;
   virtual void show_cursor(bool shown) = 0;
+  // Sends the window to the desktop's task bar; a window without a desktop
+  // stays as it is.
+  virtual void minimise() {}
+  // True while the desktop shows the window minimised.
+  virtual bool minimised() const { return false; }
   virtual JoystickState joystick(int number) = 0;  // number 1 or 2
   // Headless runs: the logic step whose scripted events are now due. Steps
   // only move forward: a box that took steps of the script keeps them.
