@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libfluidsynth-dev timgm6mb-soundfont fonts-liberation xvfb xauth
+  libfluidsynth-dev timgm6mb-soundfont libenet-dev fonts-liberation xvfb xauth
   clang libclang-rt-dev)  # clang and its libFuzzer runtime build the fuzz targets
 missing=()
 for p in "${packages[@]}"; do
