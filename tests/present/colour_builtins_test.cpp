@@ -18,10 +18,6 @@ namespace {
 constexpr int kLight = 1, kVisual = 2, kPanel = 3, kModel = 4;
 constexpr uint8_t kPanelColour = 77;
 
-int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0) {
-  return h(a1, a2, a3, a4, a5, element_ref(0));
-}
-
 class ColourBuiltins : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,10 +13,6 @@
 namespace vexor::test {
 namespace {
 
-int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0) {
-  return h(a1, a2, a3, 0, 0, element_ref(0));
-}
-
 class DisplaySettings : public ::testing::Test {
  protected:
   void SetUp() override { rig.load({rig.line(kCameraType, "0/0/639/479/0/20&40/8")}); }

@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kVisual = 1, kModel = 2, kFlat = 3;
 
-int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0) {
-  return h(a1, a2, a3, a4, a5, element_ref(0));
-}
-
 int32_t ref(int i) { return element_ref(i); }
 
 class ModelBuiltins : public ::testing::Test {

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/builtin_abi.h"
 #include "core/element_record.h"
 #include "platform/display/surface.h"
 #include "platform/rm/frame.h"
 #include "support/temp_folder.h"
 #include "world/loader_fixtures.h"
+#include "world/references.h"
 
 namespace vexor::test {
 
@@ -51,5 +53,11 @@ class SceneRig {
 
   TempFolder dir;
 };
+
+// Calls a built-in the way element 0's brain would.
+inline int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
+                    int32_t a5 = 0) {
+  return h(a1, a2, a3, a4, a5, element_ref(0));
+}
 
 }  // namespace vexor::test

@@ -51,10 +51,6 @@ std::string light_line_of(const SceneRig& rig) {
   return l;
 }
 
-int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0) {
-  return h(a1, a2, a3, a4, a5, element_ref(0));
-}
-
 class ShadowBuiltins : public ::testing::Test {
  protected:
   void SetUp() override {

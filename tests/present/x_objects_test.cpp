@@ -32,10 +32,6 @@ const char* const kTinyModel = R"(xof 0303txt 0032
 Mesh Tiny { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }
 )";
 
-int32_t call(BuiltinHandler h, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0) {
-  return h(a1, a2, a3, a4, a5, element_ref(0));
-}
-
 class XObjects : public ::testing::Test {
  protected:
   void SetUp() override {
