@@ -1,3 +1,4 @@
+#include "platform/media/video_decoder.h"
 #include "platform/media/video_reader.h"
 
 #include "platform/media/ffmpeg_input.h"
@@ -24,7 +25,7 @@ struct FrameOwner {
 
 }  // namespace
 
-struct VideoReader::State {
+struct VideoDecoder::State {
   std::string path;
   std::unique_ptr<FfmpegInput> in;
   FrameOwner shown;          // the picture on screen
@@ -60,10 +61,10 @@ struct VideoReader::State {
   }
 };
 
-VideoReader::VideoReader(std::unique_ptr<State> state) : s_(std::move(state)) {}
-VideoReader::~VideoReader() = default;
+VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : s_(std::move(state)) {}
+VideoDecoder::~VideoDecoder() = default;
 
-std::unique_ptr<VideoReader> VideoReader::open(const std::string& path, std::string* error) {
+std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, std::string* error) {
   auto s = std::make_unique<State>();
   s->path = path;
   s->in = open_input(path, AVMEDIA_TYPE_VIDEO, error);
@@ -82,10 +83,10 @@ std::unique_ptr<VideoReader> VideoReader::open(const std::string& path, std::str
     *error = "out of memory opening " + path;
     return nullptr;
   }
-  return std::unique_ptr<VideoReader>(new VideoReader(std::move(s)));
+  return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(s)));
 }
 
-double VideoReader::duration_seconds() const {
+double VideoDecoder::duration_seconds() const {
   const AVFormatContext* f = s_->in->format;
   if (f->duration != AV_NOPTS_VALUE && f->duration > 0) return static_cast<double>(f->duration) / AV_TIME_BASE;
   const AVStream* stream = f->streams[s_->in->stream];
@@ -94,7 +95,7 @@ double VideoReader::duration_seconds() const {
   return 0;
 }
 
-bool VideoReader::advance_to(double seconds) {
+bool VideoDecoder::advance_to(double seconds) {
   State& s = *s_;
   for (;;) {
     if (!s.next_ready && !s.ended) {
@@ -111,9 +112,9 @@ bool VideoReader::advance_to(double seconds) {
   return !(s.ended && seconds >= s.end_seconds);
 }
 
-bool VideoReader::has_picture() const { return s_->shown.frame->width > 0; }
+bool VideoDecoder::has_picture() const { return s_->shown.frame->width > 0; }
 
-bool VideoReader::picture(int width, int height, std::vector<uint32_t>* out) {
+bool VideoDecoder::picture(int width, int height, std::vector<uint32_t>* out) {
   State& s = *s_;
   const AVFrame* f = s.shown.frame;
   if (f->width <= 0 || width <= 0 || height <= 0 || width > kMaxVideoSide || height > kMaxVideoSide) return false;
@@ -126,7 +127,7 @@ bool VideoReader::picture(int width, int height, std::vector<uint32_t>* out) {
   return sws_scale(s.scaler.sws, f->data, f->linesize, 0, f->height, dst, dst_stride) == height;
 }
 
-bool VideoReader::rewind() {
+bool VideoDecoder::rewind() {
   State& s = *s_;
   std::string error;
   std::unique_ptr<FfmpegInput> in = open_input(s.path, AVMEDIA_TYPE_VIDEO, &error);
