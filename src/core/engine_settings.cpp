@@ -59,8 +59,12 @@ EngineSettings settings_read(const std::string& path) {
 }
 
 bool settings_write(const EngineSettings& s, const std::string& path) {
-  profile::ProfileText file(fs::read_text(path).value_or(""));
+  const std::optional<std::string> before = fs::read_text(path);
+  profile::ProfileText file(before.value_or(""));
   for (const SettingKey& k : kKeys) file.set_int32(k.section, k.key, s.*k.field);
+  // Start-up writes the settings twice; a file that already says the same
+  // is left alone rather than replaced and flushed to the disk again.
+  if (before && *before == file.text()) return true;
   return fs::write_atomic(path, file.text());
 }
 

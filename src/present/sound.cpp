@@ -67,6 +67,10 @@ struct Listener {
 
 struct SoundSystem {
   std::unique_ptr<audio::Device> device;
+  // Sound is on for this run but the device is not open yet: it opens when
+  // the first voice or the media track needs it (see open_device).
+  bool device_wanted = false;
+  int device_rate = 0;
   std::array<ElementSound, kMaxElements> elements;
   std::unique_ptr<audio::Voice> media;
   int hearer = 0;
@@ -203,6 +207,32 @@ void load_element_sound(SoundSystem& s, int i, ElementRecord& e, const std::stri
   apply_placement(s, v);
 }
 
+// Opening an audio device costs more than the rest of a small run's start,
+// and a project whose elements carry no sound never needs one unless it
+// plays media; so the device opens on first need. It starts muted when
+// boxes muted the sound before it opened.
+audio::Device* open_device(SoundSystem& s) {
+  if (s.device || !s.device_wanted) return s.device.get();
+  s.device_wanted = false;
+  s.device = engine().harness.headless ? audio::Device::open_loopback(s.device_rate)
+                                       : audio::Device::open_output(s.device_rate);
+  if (!s.device) return nullptr;
+  s.device->set_doppler_factor(kDopplerFactor);
+  s.remembered_gain = s.device->master_gain();
+  if (s.mutes > 0) {
+    s.gain_before_mute = s.remembered_gain;
+    s.device->set_master_gain(0);
+  }
+  return s.device.get();
+}
+
+// An element line whose sound is a file to load, not the silent default.
+bool line_has_sound(const std::string& line) {
+  std::string file = line_field(line, kSoundFileField);
+  std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+  return !file.empty() && !file.ends_with(kNoSoundSuffix);
+}
+
 }  // namespace
 
 int sound_output_rate(int32_t sound_setting) {
@@ -214,25 +244,31 @@ void sound_setup() {
   SoundSystem& s = sound_system();
   sound_shutdown();
   const EngineSettings& config = settings();
-  const int rate = engine().harness.headless ? recording_rate() : sound_output_rate(config.sound);
-  if (config.sound != 0)
-    s.device = engine().harness.headless ? audio::Device::open_loopback(rate) : audio::Device::open_output(rate);
-  if (!s.device) return;
+  s.device_rate = engine().harness.headless ? recording_rate() : sound_output_rate(config.sound);
+  s.device_wanted = config.sound != 0;
+  if (!s.device_wanted) return;
   s.positioned = config.sound_mixing != 0;
-  s.device->set_doppler_factor(kDopplerFactor);
   s.hearer = 0;
   s.near.clear();
   s.listener = Listener{};
   s.listener_changed = false;
   s.mutes = 0;
-  s.remembered_gain = s.device->master_gain();
   const ProjectTable& t = project();
+  const int last = std::min(t.last, kMaxElements - 1);
+  bool voices = !engine().harness.audio_out_file.empty();
+  for (int i = 0; i <= last && !voices; ++i) voices = line_has_sound(t.lines[i]);
+  if (!voices) {
+    for (int i = 0; i <= last; ++i) arena().elements[i].sound_present = -1;
+    return;
+  }
+  if (!open_device(s)) return;
   Arena& a = arena();
-  for (int i = 0; i <= t.last && i < kMaxElements; ++i) load_element_sound(s, i, a.elements[i], t.lines[i]);
+  for (int i = 0; i <= last; ++i) load_element_sound(s, i, a.elements[i], t.lines[i]);
 }
 
 void sound_shutdown() {
   SoundSystem& s = sound_system();
+  s.device_wanted = false;
   if (!s.device) return;
   s.device->set_master_gain(s.remembered_gain);
   s.media.reset();
@@ -245,7 +281,7 @@ void sound_shutdown() {
   s.device.reset();
 }
 
-bool sound_available() { return sound_system().device != nullptr; }
+bool sound_available() { return open_device(sound_system()) != nullptr; }
 
 void sound_start_run() {
   SoundSystem& s = sound_system();
@@ -378,14 +414,16 @@ void sound_stop_system() { sound_shutdown(); }
 
 void sound_mute() {
   SoundSystem& s = sound_system();
-  if (!s.device || s.mutes++ > 0) return;
+  if (!s.device && !s.device_wanted) return;
+  if (s.mutes++ > 0 || !s.device) return;
   s.gain_before_mute = s.device->master_gain();
   s.device->set_master_gain(0);
 }
 
 void sound_restore() {
   SoundSystem& s = sound_system();
-  if (!s.device || s.mutes == 0 || --s.mutes > 0) return;
+  if (!s.device && !s.device_wanted) return;
+  if (s.mutes == 0 || --s.mutes > 0 || !s.device) return;
   s.device->set_master_gain(s.gain_before_mute);
 }
 
@@ -401,7 +439,7 @@ void sound_restart_system() {
 bool sound_media_start(std::span<const int16_t> stereo, int rate) {
   SoundSystem& s = sound_system();
   s.media.reset();
-  if (!s.device || stereo.size() < audio::kOutputChannels) return false;
+  if (!open_device(s) || stereo.size() < audio::kOutputChannels) return false;
   s.media = s.device->create_voice(stereo, audio::kOutputChannels, rate);
   if (!s.media) return false;
   s.media->set_relative(true);
@@ -413,8 +451,8 @@ bool sound_media_start(std::span<const int16_t> stereo, int rate) {
 void sound_media_stop() { sound_system().media.reset(); }
 
 int sound_media_rate() {
-  const SoundSystem& s = sound_system();
-  return s.device ? s.device->rate() : 0;
+  const audio::Device* device = open_device(sound_system());
+  return device ? device->rate() : 0;
 }
 
 void sound_step_passed(int64_t ticks) {

@@ -17,8 +17,10 @@ RunModeFile read_run_mode_file(std::string_view path) {
 }
 
 bool write_run_mode_file(std::string_view path, const RunModeFile& job) {
-  return fs::write_atomic(path, job.project_path + "\r\n" + std::to_string(job.run_mode) + "\r\n" +
-                                    std::to_string(job.element) + "\r\n");
+  const std::string text =
+      job.project_path + "\r\n" + std::to_string(job.run_mode) + "\r\n" + std::to_string(job.element) + "\r\n";
+  // The same job run again finds its file in place; it is not rewritten.
+  return fs::holds_bytes(path, text.data(), text.size()) || fs::write_atomic(path, text);
 }
 
 }  // namespace vexor

@@ -13,6 +13,12 @@ namespace {
 
 CollisionPairList g_pairs;
 
+// The last element the list was built for; -2 when the list no longer
+// follows the map (a row moved or was put back), so the next single-cell
+// change rebuilds it whole.
+constexpr int kListStale = -2;
+int g_built_last = kListStale;
+
 constexpr int32_t kCodeResults[12] = {218, 188, 128, 62, 32, 27, 17, 12, 7, 42, 112, 183};
 constexpr int64_t kSquareLimit = 0x3FFFFFFF;
 
@@ -45,11 +51,13 @@ int collision_pairs_build(int last) {
     }
   }
   list.entries[list.count] = {kPairListEnd, 0, 0, 0};
+  g_built_last = last;
   return list.count;
 }
 
 void collision_map_insert(int k) {
   if (k < 0 || k >= kMapSide) return;
+  g_built_last = kListStale;
   uint8_t settings[kMapSettingsBytes];
   std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
   for (int r = kMapSide - 1; r > k; --r) std::memcpy(&cell(r, 0), &cell(r - 1, 0), kMapSide);
@@ -63,6 +71,7 @@ void collision_map_insert(int k) {
 
 void collision_map_delete(int k) {
   if (k < 0 || k >= kMapSide) return;
+  g_built_last = kListStale;
   uint8_t settings[kMapSettingsBytes];
   std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
   for (int r = k; r < kMapSide - 1; ++r) std::memcpy(&cell(r, 0), &cell(r + 1, 0), kMapSide);
@@ -103,11 +112,41 @@ namespace {
 
 constexpr uint8_t kMaxCode = 11;
 
-int pair_count_with(int last, int r, int c, uint8_t code) {
-  int count = collision_map_pair_count(last);
-  bool was = cell(r, c) != 0;
-  bool will = code != 0;
-  return count - (was ? 1 : 0) + (will ? 1 : 0);
+// The list follows the map for 0..last and holds every enabled pair, so a
+// single cell's change can be made to the list in place.
+bool list_follows_map(int last) { return g_built_last == last && !g_pairs.truncated; }
+
+// Where the pair (r, c) sits or would sit: the list is ordered by row, then
+// column, and element references grow with the index.
+int pair_position(int r, int c) {
+  const CollisionPair* first = g_pairs.entries.data();
+  const CollisionPair* end = first + g_pairs.count;
+  const int32_t row = element_ref(r), column = element_ref(c);
+  const CollisionPair* at = std::lower_bound(first, end, 0, [&](const CollisionPair& p, int) {
+    return p.row_element != row ? p.row_element < row : p.column_element < column;
+  });
+  return static_cast<int>(at - first);
+}
+
+// The change of cell (r, c) to `code` made to the list, with every frame
+// result cleared as a whole rebuild clears them.
+void pair_list_update(int r, int c, uint8_t code, bool was_enabled) {
+  CollisionPairList& list = g_pairs;
+  const int at = pair_position(r, c);
+  CollisionPair* entries = list.entries.data();
+  if (code == 0 && !was_enabled) {
+    // nothing to move
+  } else if (code == 0) {
+    std::memmove(entries + at, entries + at + 1, sizeof(CollisionPair) * static_cast<size_t>(list.count - at));
+    --list.count;
+  } else if (was_enabled) {
+    entries[at].result = collision_code_result(code);
+  } else {
+    std::memmove(entries + at + 1, entries + at, sizeof(CollisionPair) * static_cast<size_t>(list.count + 1 - at));
+    entries[at] = {element_ref(c), element_ref(r), collision_code_result(code), 0};
+    ++list.count;
+  }
+  for (int i = 0; i < list.count; ++i) entries[i].frame_result = 0;
 }
 
 }  // namespace
@@ -124,7 +163,14 @@ bool collision_map_write(int a, int b, uint8_t code, int last) {
   last = std::min(last, kMapSide - 1);
   if (code > kMaxCode || a == b || a < 0 || b < 0 || a > last || b > last) return false;
   const int r = std::min(a, b), c = std::max(a, b);
-  if (code != 0 && cell(r, c) == 0 && pair_count_with(last, r, c, code) > kMaxCollisionPairs) return false;
+  const bool was_enabled = cell(r, c) != 0;
+  if (list_follows_map(last)) {
+    if (code != 0 && !was_enabled && g_pairs.count == kMaxCollisionPairs) return false;
+    cell(r, c) = code;
+    pair_list_update(r, c, code, was_enabled);
+    return true;
+  }
+  if (code != 0 && !was_enabled && collision_map_pair_count(last) + 1 > kMaxCollisionPairs) return false;
   cell(r, c) = code;
   collision_pairs_build(last);
   return true;
@@ -146,6 +192,7 @@ bool collision_map_row_restore(int r, const CollisionMapRow& row, int last) {
   std::memcpy(settings, map() + kMapSettingsFirstByte, kMapSettingsBytes);
   std::memcpy(&cell(r, 0), row.data(), kMapSide);
   std::memcpy(map() + kMapSettingsFirstByte, settings, kMapSettingsBytes);
+  g_built_last = kListStale;
   return true;
 }
 

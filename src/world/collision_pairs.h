@@ -56,13 +56,17 @@ void element_radii(ElementRecord& e);
 
 // --- channel map upkeep ------------------------------------------------------
 // None of these rebuild the pair list; callers that change the map of a
-// loaded project call collision_pairs_build afterwards (the setter does).
+// loaded project, here or by writing its cells, call collision_pairs_build
+// afterwards (the setter keeps the list up to date itself).
 
 // Non-zero cells above the diagonal among elements 0..last.
 int collision_map_pair_count(int last);
 
-// Writes the code of the pair (a, b) (row = the smaller index) and rebuilds
-// the pair list for 0..last. Refused (false, nothing changed) for codes above
+// Writes the code of the pair (a, b) (row = the smaller index) and brings
+// the pair list for 0..last up to date: in place when the list was last
+// built for the same `last` and holds every enabled pair, else by a whole
+// rebuild; either way the list and its cleared frame results are those a
+// rebuild gives. Refused (false, nothing changed) for codes above
 // 11, a == b, indices outside 0..last, and a change that would enable more
 // pairs than the list holds.
 bool collision_map_write(int a, int b, uint8_t code, int last);

@@ -196,6 +196,23 @@ int count_element_lines(const std::vector<std::string>& lines, size_t at) {
   return held;
 }
 
+// The lines of a project or element file up to and including the first
+// `@0` line: nothing after it is read as an element or hood line, and the
+// brain sections that follow are taken from the bytes (attach_brains), so a
+// project of long brains is not split into tens of thousands of lines.
+std::vector<std::string> lines_before_brains(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    if (lines.back() == "@0") break;
+    start = end + 2;
+  }
+  return lines;
+}
+
 // The index of the line after the header lines and the element count.
 size_t first_element_line(const std::vector<std::string>& lines, std::string* header) {
   size_t at = 0;
@@ -206,7 +223,7 @@ size_t first_element_line(const std::vector<std::string>& lines, std::string* he
 }  // namespace
 
 int file_element_count(std::string_view file_text) {
-  std::vector<std::string> lines = fs::split_crlf_lines(file_text);
+  std::vector<std::string> lines = lines_before_brains(file_text);
   std::string header;
   return count_element_lines(lines, first_element_line(lines, &header));
 }
@@ -219,8 +236,8 @@ ElementsRead elements_read(std::string_view path, int position, bool project_loa
     result.status = fs::exists(path) ? ProjectRead::kUnreadable : ProjectRead::kMissing;
     return result;
   }
-  std::string text(file->begin(), file->end());
-  std::vector<std::string> lines = fs::split_crlf_lines(text);
+  std::vector<std::string> lines =
+      lines_before_brains({reinterpret_cast<const char*>(file->data()), file->size()});
   size_t at = first_element_line(lines, &result.header_text);
   result.held = count_element_lines(lines, at);
   // A table that cannot take them all would drop some, and a save would then lose them.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "fixed/isqrt.h"
 #include "core/arena.h"
@@ -64,6 +66,90 @@ TEST_F(CollisionPairsTest, MoreThan4045PairsAreTruncated) {
     for (int col = row + 1; col <= last && enabled < kMaxCollisionPairs; ++col, ++enabled) set_cell(row, col, 3);
   EXPECT_EQ(collision_pairs_build(last), kMaxCollisionPairs);
   EXPECT_FALSE(collision_pairs().truncated);
+}
+
+// Copies of the list's entries up to and including its end entry.
+std::vector<CollisionPair> listed_pairs() {
+  const CollisionPairList& list = collision_pairs();
+  return {list.entries.begin(), list.entries.begin() + list.count + 1};
+}
+
+bool same_pairs(const std::vector<CollisionPair>& a, const std::vector<CollisionPair>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(CollisionPair)) == 0;
+}
+
+TEST_F(CollisionPairsTest, SingleCellWritesGiveTheListOfAWholeRebuild) {
+  // Random codes (0 often, so pairs come and go) on random cells, with
+  // frame results set between writes; after each write the list must be
+  // the one a rebuild of the same map gives. Small `last` values crowd the
+  // list; the last round nearly fills it so refusals happen too.
+  struct Round {
+    int last;
+    int prefill;  // cells enabled before the writes
+    int writes;
+  } rounds[] = {{1, 0, 50}, {7, 5, 300}, {40, 200, 600}, {255, kMaxCollisionPairs - 3, 600}};
+  std::mt19937 random(19);
+  for (const Round& round : rounds) {
+    SCOPED_TRACE("last " + std::to_string(round.last));
+    std::memset(arena().collision_map, 0, kCollisionMapBytes);
+    std::uniform_int_distribution<int> index(0, round.last);
+    for (int n = 0; n < round.prefill;) {
+      int r = index(random), c = index(random);
+      if (r >= c || arena().collision_map[r * 256 + c] != 0) continue;
+      set_cell(r, c, uint8_t(1 + n % 11));
+      ++n;
+    }
+    collision_pairs_build(round.last);
+    for (int n = 0; n < round.writes; ++n) {
+      CollisionPairList& list = collision_pairs();
+      for (int i = 0; i < list.count; ++i) list.entries[i].frame_result = 7;
+      const int a = index(random), b = index(random);
+      const uint8_t code = random() % 3 == 0 ? 0 : uint8_t(random() % 12);
+      const std::vector<CollisionPair> before = listed_pairs();
+      const bool written = collision_map_write(a, b, code, round.last);
+      const std::vector<CollisionPair> updated = listed_pairs();
+      SCOPED_TRACE("write " + std::to_string(n) + ": " + std::to_string(a) + "," + std::to_string(b) + " code " +
+                   std::to_string(code));
+      if (!written) {
+        // A refused write leaves the list as it was, frame results and all.
+        ASSERT_TRUE(same_pairs(before, updated));
+        continue;
+      }
+      ASSERT_EQ(arena().collision_map[std::min(a, b) * 256 + std::max(a, b)], code);
+      const bool truncated = collision_pairs().truncated;
+      collision_pairs_build(round.last);
+      ASSERT_TRUE(same_pairs(updated, listed_pairs()));
+      ASSERT_EQ(truncated, collision_pairs().truncated);
+    }
+  }
+}
+
+TEST_F(CollisionPairsTest, SingleCellWritesAfterRowsMoveFollowTheMap) {
+  // Moving rows leaves the list behind the map; the next write must still
+  // give the list of the whole map, not patch the old one.
+  set_cell(0, 1, 1);
+  set_cell(1, 2, 2);
+  collision_pairs_build(3);
+  collision_map_insert(1);  // (0,1) -> (0,2), (1,2) -> (2,3)
+  ASSERT_TRUE(collision_map_write(0, 3, 4, 3));
+  const std::vector<CollisionPair> updated = listed_pairs();
+  collision_pairs_build(3);
+  EXPECT_TRUE(same_pairs(updated, listed_pairs()));
+  EXPECT_EQ(collision_pairs().count, 3);
+
+  CollisionMapRow row{};
+  row[3] = 5;
+  ASSERT_TRUE(collision_map_row_restore(0, row, 3));  // row 0: (0,3) only
+  ASSERT_TRUE(collision_map_write(1, 2, 6, 3));
+  const std::vector<CollisionPair> after_restore = listed_pairs();
+  collision_pairs_build(3);
+  EXPECT_TRUE(same_pairs(after_restore, listed_pairs()));
+  EXPECT_EQ(collision_pairs().count, 3);  // (0,3), (1,2), (2,3)
+
+  // A list built for fewer elements is rebuilt for the larger range.
+  collision_pairs_build(1);
+  ASSERT_TRUE(collision_map_write(0, 1, 9, 3));
+  EXPECT_EQ(collision_pairs().count, 4);
 }
 
 TEST_F(CollisionPairsTest, RadiiFromTheAreaBox) {

@@ -357,6 +357,9 @@ std::string current_folder() {
 
 std::vector<std::string> split_crlf_lines(std::string_view text) {
   std::vector<std::string> lines;
+  // A project of 256 long brains has tens of thousands of lines; growing
+  // the vector step by step moved every line many times over.
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find("\r\n", start);

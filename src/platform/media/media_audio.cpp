@@ -1,6 +1,5 @@
-#include "platform/media/media_audio.h"
-
 #include "platform/media/ffmpeg_input.h"
+#include "platform/media/module_decoders.h"
 
 extern "C" {
 #include <libswresample/swresample.h>
@@ -35,7 +34,7 @@ bool convert(SwrContext* swr, const uint8_t** in, int in_frames, size_t max_fram
 
 }  // namespace
 
-std::optional<Pcm> decode_audio(const std::string& path, int rate, std::string* error) {
+std::optional<Pcm> decode_audio_file(const std::string& path, int rate, std::string* error) {
   std::unique_ptr<FfmpegInput> in = open_input(path, AVMEDIA_TYPE_AUDIO, error);
   if (!in) return std::nullopt;
   Pcm pcm;

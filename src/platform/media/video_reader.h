@@ -10,6 +10,8 @@
 
 namespace vexor::media {
 
+struct MediaModuleCalls;
+
 // The largest picture side a video may have.
 inline constexpr int kMaxVideoSide = 8192;
 
@@ -37,9 +39,10 @@ class VideoReader {
   bool rewind();
 
  private:
-  struct State;
-  explicit VideoReader(std::unique_ptr<State> state);
-  std::unique_ptr<State> s_;
+  // A decoder of the media module and the module's calls.
+  VideoReader(void* video, const MediaModuleCalls* calls) : video_(video), calls_(calls) {}
+  void* video_;
+  const MediaModuleCalls* calls_;
 };
 
 }  // namespace vexor::media

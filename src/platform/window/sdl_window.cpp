@@ -259,9 +259,7 @@ class SdlWindow final : public Window {
   std::array<JoystickSlot, 2> joysticks_;
 };
 
-}  // namespace
-
-std::unique_ptr<Window> create_sdl_window(bool windowed, std::string* error) {
+std::unique_ptr<Window> open_sdl_window(bool windowed, std::string* error) {
   // Joysticks are read whether or not the window has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
@@ -280,4 +278,12 @@ std::unique_ptr<Window> create_sdl_window(bool windowed, std::string* error) {
   return std::make_unique<SdlWindow>(w, windowed);
 }
 
+}  // namespace
+
 }  // namespace vexor::platform
+
+// The window module's one exported symbol: the window, owned by the caller.
+extern "C" __attribute__((visibility("default"))) vexor::platform::Window* vexor_window_module_open(
+    bool windowed, std::string* error) {
+  return vexor::platform::open_sdl_window(windowed, error).release();
+}
