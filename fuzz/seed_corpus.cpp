@@ -15,6 +15,7 @@
 #include "builtins/engine_table.h"
 #include "platform/fs/byte_order.h"
 #include "platform/fs/fs.h"
+#include "platform/session/control_wire.h"
 #include "seed_formats.h"
 #include "core/arena.h"
 #include "shell/run_mode_file.h"
@@ -258,6 +259,17 @@ void written_seeds(const std::string& source, const std::string& kit) {
   stdfs::remove_all(scratch);
 }
 
+// One of each session message, as the session itself writes them.
+void session_control_seeds() {
+  using namespace vexor::session;
+  put("session_control", "hello.bin", wire::encode_hello({3, "Player"}));
+  put("session_control", "roster.bin",
+      wire::encode_roster({1, 2, 4, {{1, 0, 0, "Host"}, {2, 0x0100007F, 29761, "Guest"}, {3, 0x0100007F, 29762, ""}}}));
+  put("session_control", "answer.bin", wire::encode_answer({kDefaultPort, 3, "Session"}));
+  const uint8_t text[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'h', 'i', 0};
+  put("session_control", "relayed.bin", wire::encode_relayed(2, text));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,5 +296,6 @@ int main(int argc, char** argv) {
   copy_files("input_script", source + "/fuzz/seeds/input_script", ".txt");
   brain_seeds(source, kit);
   written_seeds(source, kit);
+  session_control_seeds();
   return 0;
 }
