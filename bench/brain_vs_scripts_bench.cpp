@@ -163,21 +163,34 @@ void report_step(benchmark::State& state, double ns, const char* ratio_name, dou
 
 // --- benchmarks --------------------------------------------------------------
 
-void BM_StepBrain(benchmark::State& state) {
-  const std::string text = brain_text();
+// Builds `text` for every element with the engine's table in `mode`; false
+// (and the state skipped) when a brain fails.
+bool build_step_brains(benchmark::State& state, const std::string& text, BrainCodeMode mode,
+                       BrainBuildResult* built) {
   std::vector<BrainBuildElement> list;
   for (int j = 0; j < kElements; ++j) list.push_back({"e" + std::to_string(j), "step.bra"});
   BrainBuildOptions options;
   options.table = engine_builtin_table();
+  options.mode = mode;
   options.read = [&text](const std::string&, std::string* bytes) {
     *bytes = text;
     return true;
   };
-  BrainBuildResult built = build_all_brains(list, options);
-  if (!built.message_boxes.empty()) {
-    state.SkipWithError(built.message_boxes[0].c_str());
-    return;
+  *built = build_all_brains(list, options);
+  if (!built->message_boxes.empty()) {
+    state.SkipWithError(built->message_boxes[0].c_str());
+    return false;
   }
+  return true;
+}
+
+double g_reference_brain_ns = 0;
+
+// Arg 0: the reference code generator; 1: the optimising one.
+void BM_StepBrain(benchmark::State& state) {
+  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
+  BrainBuildResult built;
+  if (!build_step_brains(state, brain_text(), mode, &built)) return;
   ElementRecord* records = arena().elements;
   for (int j = 0; j < kElements; ++j) seed(records[j], j);
   auto start = std::chrono::steady_clock::now();
@@ -190,11 +203,11 @@ void BM_StepBrain(benchmark::State& state) {
     state.SkipWithError("brain result differs from the C++ reference");
     return;
   }
-  g_brain_ns = ns;
+  (mode == BrainCodeMode::kOptimising ? g_brain_ns : g_reference_brain_ns) = ns;
   report_step(state, ns, "", 0);
   state.counters["code_bytes"] = built.code_bytes;
 }
-BENCHMARK(BM_StepBrain);
+BENCHMARK(BM_StepBrain)->Arg(0)->Arg(1);
 
 void BM_StepCpp(benchmark::State& state) {
   std::vector<ElementRecord> records(kElements);
@@ -208,8 +221,139 @@ void BM_StepCpp(benchmark::State& state) {
               static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(records.data());
   report_step(state, ns, "brain_over_cpp", g_brain_ns > 0 ? g_brain_ns / ns : 0);
+  if (g_reference_brain_ns > 0) state.counters["reference_brain_over_cpp"] = g_reference_brain_ns / ns;
 }
 BENCHMARK(BM_StepCpp);
+
+// --- a step with built-in calls ------------------------------------------------
+// Each of 8 variables per element goes through the engine's integer helpers:
+//   v = limit(v + abs(w - 50) / 4 - between(w, 20, 60) * 3, 0, 999)
+//   v = subtract(sum(v, k), w / 8) and 1023
+// with w the next variable; 24 statements, 56 built-in calls per element.
+
+constexpr int kCallStatements = 24;
+
+std::string calls_brain_text() {
+  std::string t;
+  for (const char* name : kVarNames) t += "var " + std::string(name) + "\r\n";
+  for (int i = 0; i < kCallStatements; ++i) {
+    std::string v = kVarNames[i % kVars], w = kVarNames[(i + 1) % kVars];
+    if (i % 2 == 0) {
+      t += v + "=limit(" + v + "+abs(" + w + "-50)/4-between(" + w + ",20,60)*3,0,999)\r\n";
+    } else {
+      t += v + "=subtract(sum(" + v + "," + std::to_string(i) + ")," + w + "/8) and 1023\r\n";
+    }
+  }
+  return t;
+}
+
+int32_t cpp_limit(int32_t a, int32_t lo, int32_t hi) { return a < lo ? lo : a >= hi ? hi : a; }
+
+void cpp_calls_step(ElementRecord& e) {
+  for (int i = 0; i < kCallStatements; ++i) {
+    int32_t& v = var(e, i % kVars);
+    int32_t w = var(e, (i + 1) % kVars);
+    if (i % 2 == 0) {
+      int32_t d = w - 50 < 0 ? 50 - w : w - 50;
+      v = cpp_limit(v + d / 4 - (20 <= w && w <= 60 ? -1 : 0) * 3, 0, 999);
+    } else {
+      v = ((v + i) - w / 8) & 1023;
+    }
+  }
+}
+
+double g_calls_brain_ns = 0;
+
+void BM_CallsStepBrain(benchmark::State& state) {
+  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
+  BrainBuildResult built;
+  if (!build_step_brains(state, calls_brain_text(), mode, &built)) return;
+  ElementRecord* records = arena().elements;
+  std::vector<ElementRecord> expected(kElements);
+  for (int j = 0; j < kElements; ++j) {
+    seed(records[j], j);
+    seed(expected[j], j);
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
+  }
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  for (int64_t s = 0; s < static_cast<int64_t>(state.iterations()); ++s)
+    for (ElementRecord& e : expected) cpp_calls_step(e);
+  if (checksum(records) != checksum(expected.data())) {
+    state.SkipWithError("brain result differs from the C++ reference");
+    return;
+  }
+  if (mode == BrainCodeMode::kOptimising) g_calls_brain_ns = ns;
+  state.counters["ns_per_step"] = ns;
+}
+BENCHMARK(BM_CallsStepBrain)->Arg(0)->Arg(1);
+
+void BM_CallsStepCpp(benchmark::State& state) {
+  std::vector<ElementRecord> records(kElements);
+  for (int j = 0; j < kElements; ++j) seed(records[j], j);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (ElementRecord& e : records) cpp_calls_step(e);
+    benchmark::ClobberMemory();
+  }
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(records.data());
+  state.counters["ns_per_step"] = ns;
+  if (g_calls_brain_ns > 0) state.counters["brain_over_cpp"] = g_calls_brain_ns / ns;
+}
+BENCHMARK(BM_CallsStepCpp);
+
+// --- compile time ----------------------------------------------------------------
+// 256 different brains of 200 lines each (the step's statement forms with
+// constants that differ per brain, ifs and a call every few lines), built in
+// one pass.
+
+std::string large_brain_text(int index) {
+  std::string t;
+  for (const char* name : kVarNames) t += "var " + std::string(name) + "\r\n";
+  for (int line = 0; line < 200 - kVars; ++line) {
+    std::string K = kVarNames[(line + index) % kVars], A = kVarNames[(line * 3 + 1) % kVars];
+    std::string B = kVarNames[(line * 5 + index) % kVars], k = std::to_string(index * 211 + line);
+    switch (line % 5) {
+      case 0: t += K + "=[" + A + "*3+" + B + "]/5+" + k; break;
+      case 1: t += K + "=" + A + "/2+" + B + "/3+[" + K + ">" + A + "]*" + k; break;
+      case 2: t += "if " + A + "<" + k; break;
+      case 3: t += K + "=limit(" + A + "+" + B + "," + k + ",99999)"; break;
+      default: t += "endif"; break;
+    }
+    t += "\r\n";
+  }
+  return t;
+}
+
+void BM_CompileLargeBrains(benchmark::State& state) {
+  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
+  std::vector<std::string> texts;
+  std::vector<BrainBuildElement> list;
+  for (int j = 0; j < kElements; ++j) {
+    texts.push_back(large_brain_text(j));
+    list.push_back({"e" + std::to_string(j), std::to_string(j)});
+  }
+  BrainBuildOptions options;
+  options.table = engine_builtin_table();
+  options.mode = mode;
+  options.read = [&texts](const std::string& path, std::string* bytes) {
+    *bytes = texts[static_cast<size_t>(std::stoi(path))];
+    return true;
+  };
+  BrainBuildResult built;
+  for (auto _ : state) built = build_all_brains(list, options);
+  if (!built.message_boxes.empty()) {
+    state.SkipWithError(built.message_boxes[0].c_str());
+    return;
+  }
+  state.counters["code_bytes"] = built.code_bytes;
+}
+BENCHMARK(BM_CompileLargeBrains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 bool on_path(const std::string& program) {
   const char* path = std::getenv("PATH");

@@ -49,6 +49,7 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
     bc.editor_mode = options.editor_mode;
     bc.folder_path = options.folder_path;
     bc.warn = options.warn;
+    bc.mode = options.mode;
     compiler_start_build(bc, options.table, stubs);
     for (size_t i = 0; i < count; ++i) {
       ElementRecord& e = a.elements[i];

@@ -32,6 +32,7 @@ struct BrainBuildOptions {
   BrainFileReader read;     // null: plain files
   std::span<const BuiltinRow> table;  // the built-ins brains may call
   BrainWarning warn;        // diagnostic value box
+  BrainCodeMode mode = brain_code_mode_from_environment();
 };
 
 struct BrainBuildResult {

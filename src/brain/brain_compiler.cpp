@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -213,6 +214,7 @@ void compile_statement(BrainCompiler& bc, const std::string& line) {
     return;
   }
   bc.temp_count = 0;
+  bc.ir.clear();
   if (is_if) {
     compile_condition(bc, std::string_view(text).substr(2));
   } else if (text == "else") {
@@ -223,12 +225,12 @@ void compile_statement(BrainCompiler& bc, const std::string& line) {
     size_t first = text.find('=');
     std::string_view view = text;
     if (first == std::string::npos) {
-      compile_expression(bc, view);
+      compile_expression_statement(bc, view);
       return;
     }
     size_t second = text.find('=', first + 1);
     std::string_view value = view.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    if (value.empty()) compile_expression(bc, view.substr(0, first));
+    if (value.empty()) compile_expression_statement(bc, view.substr(0, first));
     else compile_assignment(bc, view.substr(0, first), value);
   }
 }
@@ -257,7 +259,19 @@ void compile_line(BrainCompiler& bc, std::string_view raw) {
   }
 }
 
-void start_brain(BrainCompiler& bc) {
+// Statements that name a temporary cell read what earlier statements left
+// there, which only the reference code writes.
+bool names_temporary_cell(std::string_view text) {
+  bool inside = false;
+  for (char c : text) {
+    if (c == '"') inside = !inside;
+    else if (c == '@' && !inside) return true;
+  }
+  return false;
+}
+
+void start_brain(BrainCompiler& bc, std::string_view text) {
+  bc.optimising = bc.mode == BrainCodeMode::kOptimising && !bc.editor_mode && !names_temporary_cell(text);
   bc.brain_start = bc.code.pos;
   bc.code.overflow = false;
   bc.compile_error.clear();
@@ -283,6 +297,12 @@ void finish_brain(BrainCompiler& bc) {
 }
 
 }  // namespace
+
+BrainCodeMode brain_code_mode_from_environment() {
+  const char* name = std::getenv("VEXOR_BRAIN_CODE");
+  if (name && std::string_view(name) == "reference") return BrainCodeMode::kReference;
+  return BrainCodeMode::kOptimising;
+}
 
 bool read_plain_file(const std::string& path, std::string* bytes) {
   auto text = fs::read_text(path, kBrainFileMaxBytes);
@@ -318,7 +338,7 @@ bool is_brain_entry(int32_t entry) {
 }
 
 bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
-  start_brain(bc);
+  start_brain(bc, text);
   int rows = keyword_list_set_variables(bc.keywords, scan_declarations(text));
   if (rows > kVariableRowLimit) {
     compile_fail(bc, brain_text::kTooManyVariables);
@@ -347,7 +367,7 @@ bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
 bool compile_brain_file(BrainCompiler& bc, const std::string& path, const BrainFileReader& read) {
   std::string text;
   if (!(read ? read(path, &text) : read_plain_file(path, &text))) {
-    start_brain(bc);
+    start_brain(bc, {});
     compile_fail(bc, brain_text::brain_not_found(brain_file_name(path)));
     return false;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brain/keyword_list.h"
+#include "brain/statement_ir.h"
 #include "brain/x64_emit.h"
 
 namespace vexor {
@@ -58,6 +59,16 @@ struct JumpPlaceholder {
   std::string line_context;
 };
 
+// How brains become machine code. The reference generator emits the
+// documented instruction bytes for every statement, through a temporary cell
+// per intermediate; the optimising one (the default) gives the same results,
+// record contents and built-in calls with values kept in registers.
+enum class BrainCodeMode : uint8_t { kReference, kOptimising };
+
+// The mode named by the environment variable VEXOR_BRAIN_CODE ("reference"
+// or "optimising"); optimising when it is unset or names neither.
+BrainCodeMode brain_code_mode_from_environment();
+
 struct BrainCompiler {
   // Set up for the whole build.
   KeywordList keywords;
@@ -65,6 +76,7 @@ struct BrainCompiler {
   std::string folder_path;  // project root for ".\" texts, '\' separated, ending in '\'
   BrainWarning warn;
   x64::CodeCursor code;     // into the arena's code buffer
+  BrainCodeMode mode = brain_code_mode_from_environment();
 
   // Per brain.
   uint32_t brain_start = 0;
@@ -78,6 +90,10 @@ struct BrainCompiler {
   LabelTable labels;
   ControlStack control;
   std::vector<JumpPlaceholder> placeholders;
+  // Optimising this brain: the mode asks for it, the build is no editor
+  // build and no statement names a temporary cell itself (@k).
+  bool optimising = false;
+  StatementIr ir;  // the statement being compiled, when optimising
 
   // Results for the build.
   bool picking_used = false;

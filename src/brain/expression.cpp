@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "brain/brain_messages.h"
+#include "brain/optimised_emit.h"
 #include "brain/run_guard.h"
 #include "fixed/units.h"
 #include "core/arena.h"
@@ -29,7 +30,6 @@ constexpr Reg kArgumentRegisters[kBuiltinMaxArgs] = {kEax, kEbx, kEcx, kEdx, kEs
 constexpr std::string_view kPickingBuiltin = "visual_picked";
 constexpr std::string_view kExecuteBuiltin = "execute";
 constexpr int32_t kElementStride = kElementRecordBytes;
-constexpr int32_t kDivideByZeroResult = 2147483647;
 
 // Operators from the tightest binding to the loosest.
 constexpr char kPrecedence[] = {'/', '*', '-', '+', '=', kNotEqualChar, '<', '>',
@@ -209,37 +209,86 @@ void emit_load(BrainCompiler& bc, Reg r, const Operand& op) {
   }
 }
 
+// --- the optimising generator's statement --------------------------------------
+// When a brain is optimised, the steps below record values in bc.ir instead
+// of emitting code; EAX of the reference code becomes ir.acc.
+
+int ir_operand(BrainCompiler& bc, const Operand& op) {
+  StatementIr& ir = bc.ir;
+  IrNode n;
+  switch (op.kind) {
+    case OperandKind::kVariable:
+      n.op = IrOp::kLoadVar;
+      n.value = op.value;
+      break;
+    case OperandKind::kTemporary: {
+      size_t k = static_cast<size_t>(op.value - temp_address(0)) / sizeof(int32_t);
+      int v = k < ir.temps.size() ? ir.temps[k] : ir.constant(0);
+      return op.negated ? ir.neg(v) : v;
+    }
+    case OperandKind::kElementOffset:
+      n.op = IrOp::kElementAddress;
+      n.value = op.value;
+      return ir.add(n);
+    default:
+      return ir.constant(op.value);
+  }
+  int v = ir.add(n);
+  return op.negated ? ir.neg(v) : v;
+}
+
+// EAX = operand.
+void load_value(BrainCompiler& bc, const Operand& op) {
+  if (bc.optimising) bc.ir.acc = ir_operand(bc, op);
+  else emit_load(bc, kEax, op);
+}
+
+// EAX = -EAX.
+void negate_value(BrainCompiler& bc) {
+  if (bc.optimising) bc.ir.acc = bc.ir.neg(bc.ir.acc);
+  else emit_neg_r(bc.code, kEax);
+}
+
+char mirrored(char op) {
+  switch (op) {
+    case '<': return '>';
+    case '>': return '<';
+    case kLessEqualChar: return kGreaterEqualChar;
+    case kGreaterEqualChar: return kLessEqualChar;
+    default: return op;
+  }
+}
+
+// The operation's value in the arithmetic the reference code has: a
+// comparison with a negated variable or temporary on the right negates the
+// left value and mirrors the comparison instead.
+void record_operation(BrainCompiler& bc, char op, const Operand& right) {
+  StatementIr& ir = bc.ir;
+  bool immediate = right.kind == OperandKind::kImmediate || right.kind == OperandKind::kString;
+  if (!immediate && right.negated && is_comparison_char(op)) {
+    Operand plain = right;
+    plain.negated = false;
+    int left = ir.neg(ir.acc);
+    ir.acc = ir.binary(mirrored(op), left, ir_operand(bc, plain));
+    return;
+  }
+  int left = ir.acc;
+  ir.acc = ir.binary(op, left, ir_operand(bc, right));
+}
+
 bool store_temporary(BrainCompiler& bc, std::string* name) {
   if (bc.temp_count >= kTempSlotCount) {
     compile_fail(bc, brain_text::kTempSlotsFull);
     return false;
   }
-  emit_mov_mar(bc.code, temp_address(bc.temp_count), kEax);
+  if (bc.optimising) bc.ir.temps.push_back(bc.ir.acc);
+  else emit_mov_mar(bc.code, temp_address(bc.temp_count), kEax);
   *name = "@" + std::to_string(bc.temp_count);
   ++bc.temp_count;
   return true;
 }
 
 // --- operations ------------------------------------------------------------
-
-// EAX = EAX / ECX, truncating; x / 0 gives 2147483647 and x / -1 is a
-// wrapping negation, so INT_MIN / -1 stays INT_MIN and nothing traps.
-void emit_guarded_divide(CodeCursor& c) {
-  emit_test_rr(c, kEcx, kEcx);
-  uint32_t to_zero = emit_jcc_short(c, Cond::kE);
-  emit_alu_ri(c, Alu::kCmp, kEcx, -1);
-  uint32_t to_negate = emit_jcc_short(c, Cond::kE);
-  emit_cdq(c);
-  emit_idiv_r(c, kEcx);
-  uint32_t done_from_divide = emit_jmp_short(c);
-  patch_short_here(c, to_zero);
-  emit_mov_ri(c, kEax, kDivideByZeroResult);
-  uint32_t done_from_zero = emit_jmp_short(c);
-  patch_short_here(c, to_negate);
-  emit_neg_r(c, kEax);
-  patch_short_here(c, done_from_divide);
-  patch_short_here(c, done_from_zero);
-}
 
 Cond comparison_condition(char op, bool mirrored) {
   switch (op) {
@@ -269,7 +318,7 @@ void emit_operation(BrainCompiler& bc, char op, const Operand& right) {
   bool negated = !immediate && right.negated;
   if (op == '/') {
     emit_load(bc, kEcx, right);
-    emit_guarded_divide(c);
+    emit_guarded_divide(c, kDivideByZeroResult);
   } else if (op == '*') {
     if (immediate) {
       emit_imul_rri(c, kEax, kEax, right.value);
@@ -320,7 +369,7 @@ bool compile_binary(BrainCompiler& bc, std::string_view left_text, char op, std:
     compile_fail(bc, brain_text::unknown_symbol(left_text));
     return false;
   }
-  emit_load(bc, kEax, left);
+  load_value(bc, left);
   if (right_text.empty()) {
     compile_fail(bc, brain_text::operand_expected(operation));
     return false;
@@ -334,7 +383,8 @@ bool compile_binary(BrainCompiler& bc, std::string_view left_text, char op, std:
     compile_fail(bc, brain_text::kElementLeftOperand);
     return false;
   }
-  emit_operation(bc, op, right);
+  if (bc.optimising) record_operation(bc, op, right);
+  else emit_operation(bc, op, right);
   return true;
 }
 
@@ -365,15 +415,25 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
     compile_fail(bc, brain_text::wrong_argument_count(name, builtin.args));
     return false;
   }
+  IrNode call;
+  call.op = IrOp::kCall;
+  call.arg_count = static_cast<int8_t>(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     Operand op = classify_operand(bc, list[i]);
     if (op.kind == OperandKind::kError) {
       compile_fail(bc, brain_text::unknown_parameter(list[i]));
       return false;
     }
-    emit_load(bc, kArgumentRegisters[i], op);
+    if (bc.optimising) call.args[i] = ir_operand(bc, op);
+    else emit_load(bc, kArgumentRegisters[i], op);
   }
   if (name == kPickingBuiltin) bc.picking_used = true;
+  if (bc.optimising) {
+    call.execute = name == kExecuteBuiltin;
+    call.value = bc.keywords.stubs[row];
+    bc.ir.acc = bc.ir.add(call);
+    return true;
+  }
   // An execute runs a brain, which may execute more: each counts as work.
   if (name == kExecuteBuiltin) emit_work_check(bc.code);
   emit_call_near(bc.code, reinterpret_cast<const void*>(static_cast<uintptr_t>(
@@ -454,7 +514,7 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
       }
       if (!compile_call(bc, name, std::string_view(e).substr(open + 1, close - open - 1))) return false;
       if (name_start > 0 && e[name_start - 1] == kUnaryMinusChar) {
-        emit_neg_r(bc.code, kEax);
+        negate_value(bc);
         --name_start;
       }
       std::string temp;
@@ -476,7 +536,7 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
       if (!compile_expression(bc, std::string_view(e).substr(open + 1, close - open - 1))) return false;
       size_t start = open;
       if (start > 0 && e[start - 1] == kUnaryMinusChar) {
-        emit_neg_r(bc.code, kEax);
+        negate_value(bc);
         --start;
       }
       std::string temp;
@@ -528,7 +588,7 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
     compile_fail(bc, brain_text::unknown_symbol(e));
     return false;
   }
-  emit_load(bc, kEax, op);
+  load_value(bc, op);
   return true;
 }
 
@@ -626,7 +686,14 @@ bool compile_assignment(BrainCompiler& bc, std::string_view target, std::string_
     return false;
   }
   if (!compile_expression(bc, value)) return false;
-  emit_mov_mdr(bc.code, kEdi, t.value, kEax);
+  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kStore, t.value);
+  else emit_mov_mdr(bc.code, kEdi, t.value, kEax);
+  return true;
+}
+
+bool compile_expression_statement(BrainCompiler& bc, std::string_view text) {
+  if (!compile_expression(bc, text)) return false;
+  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kDiscard, 0);
   return true;
 }
 
@@ -656,8 +723,12 @@ bool close_block(BrainCompiler& bc) {
 
 bool compile_condition(BrainCompiler& bc, std::string_view text) {
   if (!compile_expression(bc, text)) return false;
-  emit_alu_ri(bc.code, Alu::kCmp, kEax, 0);
-  emit_jcc_near(bc.code, Cond::kE);
+  if (bc.optimising) {
+    emit_statement_ir(bc.code, bc.ir, IrSink::kBranchIfZero, 0);
+  } else {
+    emit_alu_ri(bc.code, Alu::kCmp, kEax, 0);
+    emit_jcc_near(bc.code, Cond::kE);
+  }
   return control_push(bc, bc.code.pos);
 }
 

@@ -32,6 +32,8 @@ Operand classify_operand(BrainCompiler& bc, std::string_view text);
 
 // Leaves the value in EAX. False on failure (the message is set).
 bool compile_expression(BrainCompiler& bc, std::string_view text);
+// A statement that is only an expression (a call, or "x=").
+bool compile_expression_statement(BrainCompiler& bc, std::string_view text);
 bool compile_assignment(BrainCompiler& bc, std::string_view target, std::string_view value);
 bool compile_condition(BrainCompiler& bc, std::string_view text);
 bool compile_else(BrainCompiler& bc);

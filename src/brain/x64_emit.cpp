@@ -180,6 +180,88 @@ void emit_test_rr(CodeCursor& c, Reg a, Reg b) {
 }
 
 void emit_cdq(CodeCursor& c) { emit_u8(c, kOpCdq); }
+
+void emit_setcc_r8(CodeCursor& c, Cond cond, Reg r) {
+  emit_u8(c, kOpTwoByte);
+  emit_u8(c, static_cast<uint8_t>(kOpSetcc + static_cast<uint8_t>(cond)));
+  modrm_rr(c, 0, r);
+}
+
+void emit_movzx_r8(CodeCursor& c, Reg dst, Reg src8) {
+  emit_rex(c, false, dst, src8);
+  emit_u8(c, kOpTwoByte);
+  emit_u8(c, kOpMovzxByte);
+  modrm_rr(c, dst, src8);
+}
+
+void emit_shift_ri(CodeCursor& c, Shift op, Reg r, uint8_t count) {
+  emit_rex(c, false, 0, r);
+  emit_u8(c, kOpShiftImm8);
+  modrm_rr(c, static_cast<uint8_t>(op), r);
+  emit_u8(c, count);
+}
+
+void emit_shift64_ri(CodeCursor& c, Shift op, Reg r, uint8_t count) {
+  emit_rex(c, true, 0, r);
+  emit_u8(c, kOpShiftImm8);
+  modrm_rr(c, static_cast<uint8_t>(op), r);
+  emit_u8(c, count);
+}
+
+void emit_movsxd(CodeCursor& c, Reg dst, Reg src) {
+  emit_rex(c, true, dst, src);
+  emit_u8(c, kOpMovsxd);
+  modrm_rr(c, dst, src);
+}
+
+void emit_imul_rr(CodeCursor& c, Reg dst, Reg src) {
+  emit_rex(c, false, dst, src);
+  emit_u8(c, kOpTwoByte);
+  emit_u8(c, kOpImulRRm);
+  modrm_rr(c, dst, src);
+}
+
+void emit_guarded_divide(CodeCursor& c, int32_t zero_result) {
+  emit_test_rr(c, kEcx, kEcx);
+  uint32_t to_zero = emit_jcc_short(c, Cond::kE);
+  emit_alu_ri(c, Alu::kCmp, kEcx, -1);
+  uint32_t to_negate = emit_jcc_short(c, Cond::kE);
+  emit_cdq(c);
+  emit_idiv_r(c, kEcx);
+  uint32_t done_from_divide = emit_jmp_short(c);
+  patch_short_here(c, to_zero);
+  emit_mov_ri(c, kEax, zero_result);
+  uint32_t done_from_zero = emit_jmp_short(c);
+  patch_short_here(c, to_negate);
+  emit_neg_r(c, kEax);
+  patch_short_here(c, done_from_divide);
+  patch_short_here(c, done_from_zero);
+}
+
+void emit_imul64_rri(CodeCursor& c, Reg dst, Reg src, int32_t imm) {
+  emit_rex(c, true, dst, src);
+  emit_u8(c, kOpImulRmImm32);
+  modrm_rr(c, dst, src);
+  emit_u32(c, static_cast<uint32_t>(imm));
+}
+
+void emit_lea_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp) {
+  emit_rex(c, false, dst, base);
+  emit_u8(c, kOpLea);
+  modrm_md(c, dst, base, disp);
+}
+
+void emit_lea_rrs(CodeCursor& c, Reg dst, Reg base, Reg index, uint8_t scale) {
+  uint8_t ss = scale == 8 ? 3 : scale == 4 ? 2 : scale == 2 ? 1 : 0;
+  uint8_t rex = kOpRexBase;
+  if (dst >= 8) rex |= kRexR;
+  if (index >= 8) rex |= 0x02;  // REX.X
+  if (base >= 8) rex |= kRexB;
+  if (rex != kOpRexBase) emit_u8(c, rex);
+  emit_u8(c, kOpLea);
+  emit_u8(c, static_cast<uint8_t>(kModIndirect | low3(dst) << 3 | kRmSib));
+  emit_u8(c, static_cast<uint8_t>(ss << 6 | low3(index) << 3 | low3(base)));
+}
 void emit_ret(CodeCursor& c) { emit_u8(c, kOpRet); }
 void emit_nop(CodeCursor& c) { emit_u8(c, kOpNop); }
 

@@ -41,6 +41,10 @@ enum Opcode : uint8_t {
   kOpTwoByte = 0x0F,
   kOpJccNear = 0x80,      // after 0F, + condition
   kOpImulRRm = 0xAF,      // after 0F
+  kOpSetcc = 0x90,        // after 0F, + condition
+  kOpMovzxByte = 0xB6,    // after 0F
+  kOpMovsxd = 0x63,       // with REX.W
+  kOpShiftImm8 = 0xC1,    // /Shift, imm8
 };
 
 // Arithmetic group: the /digit of 81 and 83; the "reg, r/m" opcode is digit * 8 + 3.
@@ -48,6 +52,10 @@ enum class Alu : uint8_t { kAdd = 0, kOr = 1, kAnd = 4, kSub = 5, kXor = 6, kCmp
 enum class Group3 : uint8_t { kNeg = 3, kIdiv = 7 };
 enum class Group5 : uint8_t { kDec = 1, kCallIndirect = 2, kPush = 6 };
 enum class Cond : uint8_t { kE = 0x4, kNE = 0x5, kBE = 0x6, kS = 0x8, kL = 0xC, kGE = 0xD, kLE = 0xE, kG = 0xF };
+enum class Shift : uint8_t { kShl = 4, kShr = 5, kSar = 7 };
+
+// The condition that holds exactly when `c` does not.
+inline Cond negate_cond(Cond c) { return static_cast<Cond>(static_cast<uint8_t>(c) ^ 1); }
 
 // Where code goes. Writing past `limit` writes nothing and sets `overflow`.
 struct CodeCursor {
@@ -85,6 +93,21 @@ void emit_neg_r(CodeCursor& c, Reg r);
 void emit_idiv_r(CodeCursor& c, Reg r);
 void emit_test_rr(CodeCursor& c, Reg a, Reg b);
 void emit_cdq(CodeCursor& c);
+// Forms only the optimising generator uses.
+void emit_setcc_r8(CodeCursor& c, Cond cond, Reg r);     // r = al, cl, dl or bl
+void emit_movzx_r8(CodeCursor& c, Reg dst, Reg src8);    // src8 = al, cl, dl or bl
+void emit_shift_ri(CodeCursor& c, Shift op, Reg r, uint8_t count);
+void emit_shift64_ri(CodeCursor& c, Shift op, Reg r, uint8_t count);
+void emit_movsxd(CodeCursor& c, Reg dst, Reg src);       // 64-bit dst from 32-bit src
+void emit_imul_rr(CodeCursor& c, Reg dst, Reg src);
+// EAX = EAX / ECX, truncating; x / 0 gives `zero_result` and x / -1 is a
+// wrapping negation, so INT_MIN / -1 stays INT_MIN and nothing traps.
+// Uses EDX.
+void emit_guarded_divide(CodeCursor& c, int32_t zero_result);
+void emit_imul64_rri(CodeCursor& c, Reg dst, Reg src, int32_t imm);
+void emit_lea_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp);
+// dst = base + index * scale (scale 1, 2, 4 or 8); base and index not esp / ebp / r12 / r13.
+void emit_lea_rrs(CodeCursor& c, Reg dst, Reg base, Reg index, uint8_t scale);
 void emit_ret(CodeCursor& c);
 void emit_nop(CodeCursor& c);
 

@@ -157,6 +157,8 @@ struct Generator {
   }
 };
 
+// Both code generators against the model, and against each other on the
+// whole element record.
 TEST(BrainExpressionTest, GeneratedExpressionsMatchTheModel) {
   Generator gen;
   constexpr int kBrains = 25;
@@ -171,18 +173,24 @@ TEST(BrainExpressionTest, GeneratedExpressionsMatchTheModel) {
       exprs.push_back(gen.expr(3));
       lines.push_back("r" + std::to_string(k) + "=" + exprs.back().text);
     }
-    BrainRig rig;
-    ASSERT_TRUE(rig.compile(lines)) << rig.error();
-    ElementRecord& e = fresh_element();
-    for (int k = 0; k < 3; ++k) local(e, k) = gen.vars[k];
-    rig.run(e);
-    for (int k = 0; k < kPerBrain; ++k) {
-      EXPECT_EQ(local(e, 3 + k), exprs[k].value)
-          << exprs[k].text << " with a=" << gen.vars[0] << " b=" << gen.vars[1] << " c=" << gen.vars[2];
-      ++checked;
+    ElementRecord records[2];
+    for (BrainCodeMode mode : kBothModes) {
+      SCOPED_TRACE(mode_name(mode));
+      BrainRig rig(test_builtin_table(), mode);
+      ASSERT_TRUE(rig.compile(lines)) << rig.error();
+      ElementRecord& e = fresh_element();
+      for (int k = 0; k < 3; ++k) local(e, k) = gen.vars[k];
+      rig.run(e);
+      for (int k = 0; k < kPerBrain; ++k) {
+        EXPECT_EQ(local(e, 3 + k), exprs[k].value)
+            << exprs[k].text << " with a=" << gen.vars[0] << " b=" << gen.vars[1] << " c=" << gen.vars[2];
+        ++checked;
+      }
+      records[mode == BrainCodeMode::kOptimising] = e;
     }
+    EXPECT_EQ(std::memcmp(&records[0], &records[1], sizeof(ElementRecord)), 0) << "brain " << brain;
   }
-  EXPECT_EQ(checked, kBrains * kPerBrain);
+  EXPECT_EQ(checked, 2 * kBrains * kPerBrain);
 }
 
 // --- hand-picked statements --------------------------------------------------
@@ -280,18 +288,20 @@ const RunCase kRunCases[] = {
 };
 
 TEST(BrainExpressionTest, HandPickedStatementsRun) {
-  for (const RunCase& rc : kRunCases) {
-    SCOPED_TRACE(rc.what);
-    std::vector<std::string> lines = {"var x", "var a", "var b", "var c"};
-    lines.insert(lines.end(), rc.body.begin(), rc.body.end());
-    BrainRig rig;
-    ASSERT_TRUE(rig.compile(lines)) << rig.error();
-    ElementRecord& e = fresh_element();
-    local(e, 1) = rc.a;
-    local(e, 2) = rc.b;
-    local(e, 3) = rc.c;
-    rig.run(e);
-    EXPECT_EQ(local(e, 0), rc.expected_x);
+  for (BrainCodeMode mode : kBothModes) {
+    for (const RunCase& rc : kRunCases) {
+      SCOPED_TRACE(std::string(rc.what) + " / " + mode_name(mode));
+      std::vector<std::string> lines = {"var x", "var a", "var b", "var c"};
+      lines.insert(lines.end(), rc.body.begin(), rc.body.end());
+      BrainRig rig(test_builtin_table(), mode);
+      ASSERT_TRUE(rig.compile(lines)) << rig.error();
+      ElementRecord& e = fresh_element();
+      local(e, 1) = rc.a;
+      local(e, 2) = rc.b;
+      local(e, 3) = rc.c;
+      rig.run(e);
+      EXPECT_EQ(local(e, 0), rc.expected_x);
+    }
   }
 }
 

@@ -40,10 +40,11 @@ constexpr BuiltinRow kTestTable[] = {
 CallRecord& last_call() { return g_last_call; }
 std::span<const BuiltinRow> test_builtin_table() { return kTestTable; }
 
-BrainRig::BrainRig(std::span<const BuiltinRow> table) {
+BrainRig::BrainRig(std::span<const BuiltinRow> table, BrainCodeMode mode) {
   code_memory_make_writable();
   generate_builtin_stubs(table, &stubs_);
   compiler_start_build(compiler_, table, stubs_);
+  compiler_.mode = mode;
 }
 
 bool BrainRig::compile(const std::vector<std::string>& lines) { return compile_text(join_lines(lines)); }

@@ -30,7 +30,8 @@ std::span<const BuiltinRow> test_builtin_table();
 
 class BrainRig {
  public:
-  explicit BrainRig(std::span<const BuiltinRow> table = test_builtin_table());
+  explicit BrainRig(std::span<const BuiltinRow> table = test_builtin_table(),
+                    BrainCodeMode mode = BrainCodeMode::kOptimising);
   // Compiles a brain (lines joined with CR LF); true on success.
   bool compile(const std::vector<std::string>& lines);
   bool compile_text(std::string_view text);
@@ -50,6 +51,9 @@ class BrainRig {
 ElementRecord& fresh_element(int index = 7);
 // Brain variable n (declaration order) of an element.
 inline int32_t& local(ElementRecord& e, int n) { return e.locals_storage[kLocalCount - 1 - n]; }
+
+inline constexpr BrainCodeMode kBothModes[] = {BrainCodeMode::kReference, BrainCodeMode::kOptimising};
+inline const char* mode_name(BrainCodeMode m) { return m == BrainCodeMode::kReference ? "reference" : "optimising"; }
 
 std::string join_lines(const std::vector<std::string>& lines);
 

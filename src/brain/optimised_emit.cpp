@@ -1,0 +1,368 @@
+#include "brain/optimised_emit.h"
+
+#include <array>
+#include <climits>
+
+#include "brain/brain_compiler.h"
+#include "brain/run_guard.h"
+#include "core/arena.h"
+
+namespace vexor {
+
+using namespace x64;
+
+namespace {
+
+constexpr Reg kArgumentRegisters[5] = {kEax, kEbx, kEcx, kEdx, kEsi};
+// Values live in these; EAX, ECX and EDX stay free as scratch and EBX, ESI
+// as argument registers. The first four are not kept across a call.
+constexpr Reg kCallerSaved[] = {kR8, kR9, kR10, kR11};
+constexpr Reg kCalleeSaved[] = {kR12, kR13, kR14, kR15, kEbp};
+
+// Where a value is while the statement is emitted.
+struct Loc {
+  enum Kind : uint8_t { kNone, kImm, kReg, kVar, kElem, kCell } kind = kNone;
+  int32_t v = 0;  // immediate, displacement, element offset or cell address
+  Reg r = kEax;
+};
+
+bool is_power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+uint8_t log2_of(uint32_t v) { return static_cast<uint8_t>(__builtin_ctz(v)); }
+
+class Emitter {
+ public:
+  Emitter(CodeCursor& c, const StatementIr& ir) : c_(c), ir_(ir), loc_(ir.nodes.size()), live_(ir.nodes.size()) {
+    owner_.fill(-1);
+  }
+
+  uint32_t run(IrSink sink, int32_t disp) {
+    const int last = ir_.acc;
+    if (last < 0) return c_.pos;
+    for (int n = 0; n <= last; ++n) {
+      if (sink == IrSink::kBranchIfZero && n == last && fused_branch(n)) return c_.pos;
+      node(n);
+    }
+    to_eax(last);
+    if (sink == IrSink::kStore) emit_mov_mdr(c_, kEdi, disp, kEax);
+    if (sink != IrSink::kBranchIfZero) return c_.pos;
+    emit_test_rr(c_, kEax, kEax);
+    return emit_jcc_near(c_, Cond::kE);
+  }
+
+ private:
+  CodeCursor& c_;
+  const StatementIr& ir_;
+  std::vector<Loc> loc_;
+  std::vector<char> live_;
+  std::array<int, 16> owner_;
+  int next_cell_ = 0;
+
+  void set(int n, Loc l) {
+    loc_[n] = l;
+    live_[n] = 1;
+    if (l.kind == Loc::kReg) owner_[l.r] = n;
+  }
+
+  // Takes a value for its one use; its register is free once the caller
+  // has emitted the use.
+  Loc take(int n) {
+    live_[n] = 0;
+    Loc l = loc_[n];
+    if (l.kind == Loc::kReg) owner_[l.r] = -1;
+    return l;
+  }
+
+  bool free_reg(Reg r) const { return owner_[r] < 0; }
+
+  // From the last cell down: reference statements use the first ones.
+  int32_t next_cell() {
+    int k = kTempSlotCount - 1 - next_cell_++ % kTempSlotCount;
+    return arena_value(&arena().temp_slots[k]);
+  }
+
+  void spill(Reg r) {
+    int n = owner_[r];
+    int32_t cell = next_cell();
+    emit_mov_mar(c_, cell, r);
+    owner_[r] = -1;
+    loc_[n] = Loc{Loc::kCell, cell};
+  }
+
+  Reg alloc() {
+    for (Reg r : kCallerSaved)
+      if (free_reg(r)) return r;
+    for (Reg r : kCalleeSaved)
+      if (free_reg(r)) return r;
+    // Deep expressions: the oldest value goes to a cell.
+    Reg oldest = kCalleeSaved[0];
+    for (Reg r : kCallerSaved)
+      if (owner_[r] < owner_[oldest]) oldest = r;
+    for (Reg r : kCalleeSaved)
+      if (owner_[r] < owner_[oldest]) oldest = r;
+    spill(oldest);
+    return oldest;
+  }
+
+  void load(Reg r, const Loc& l) {
+    switch (l.kind) {
+      case Loc::kImm: emit_mov_ri(c_, r, l.v); break;
+      case Loc::kReg: if (l.r != r) emit_mov_rr(c_, r, l.r); break;
+      case Loc::kVar: emit_mov_rmd(c_, r, kEdi, l.v); break;
+      case Loc::kElem: emit_lea_rmd(c_, r, kEdi, l.v); break;
+      case Loc::kCell: emit_mov_rma(c_, r, l.v); break;
+      case Loc::kNone: break;
+    }
+  }
+
+  // A register holding value a that node n may overwrite.
+  Reg own(int a, int n) {
+    Loc l = take(a);
+    if (l.kind == Loc::kReg) {
+      owner_[l.r] = n;
+      return l.r;
+    }
+    Reg r = alloc();
+    owner_[r] = n;
+    load(r, l);
+    return r;
+  }
+
+  void to_eax(int n) { load(kEax, take(n)); }
+
+  // op r, right (right taken); an element address on the right cannot occur.
+  void alu(Alu op, Reg r, const Loc& right) {
+    switch (right.kind) {
+      case Loc::kImm: emit_alu_ri(c_, op, r, right.v); break;
+      case Loc::kReg: emit_alu_rr(c_, op, r, right.r); break;
+      case Loc::kVar: emit_alu_rmd(c_, op, r, kEdi, right.v); break;
+      case Loc::kCell: emit_alu_rma(c_, op, r, right.v); break;
+      default:
+        load(kEax, right);
+        emit_alu_rr(c_, op, r, kEax);
+        break;
+    }
+  }
+
+  void node(int n) {
+    const IrNode& x = ir_.nodes[n];
+    switch (x.op) {
+      case IrOp::kConst: set(n, {Loc::kImm, x.value}); break;
+      case IrOp::kLoadVar: set(n, {Loc::kVar, x.value}); break;
+      case IrOp::kElementAddress: set(n, {Loc::kElem, x.value}); break;
+      case IrOp::kNeg: {
+        Reg r = own(x.a, n);
+        emit_neg_r(c_, r);
+        set(n, {Loc::kReg, 0, r});
+        break;
+      }
+      case IrOp::kBinary: binary(n, x); break;
+      case IrOp::kCall: call(n, x); break;
+    }
+  }
+
+  void binary(int n, const IrNode& x) {
+    char op = x.binary;
+    int a = x.a, b = x.b;
+    bool commutes = op == '+' || op == '*' || op == kOrChar || op == kAndChar || op == kXorChar;
+    // Keep the register operand on the left where the order does not matter.
+    if (commutes && loc_[a].kind != Loc::kReg && loc_[b].kind == Loc::kReg) std::swap(a, b);
+    if (op == '/') return divide(n, a, b);
+    if (is_comparison_char(op)) {
+      Reg r = compare(n, a, b);
+      emit_setcc_r8(c_, comparison_cond(op), kEax);
+      emit_movzx_r8(c_, r, kEax);
+      set(n, {Loc::kReg, 0, r});
+      return;
+    }
+    Reg r = own(a, n);
+    Loc right = take(b);
+    if (op == '*') {
+      multiply(r, right);
+    } else {
+      Alu kind = op == '+' ? Alu::kAdd : op == '-' ? Alu::kSub : op == kOrChar ? Alu::kOr
+                 : op == kAndChar ? Alu::kAnd : Alu::kXor;
+      bool no_op = right.kind == Loc::kImm && right.v == 0 && kind != Alu::kAnd;
+      if (!no_op) alu(kind, r, right);
+    }
+    set(n, {Loc::kReg, 0, r});
+  }
+
+  Reg compare(int n, int a, int b) {
+    Reg r = own(a, n);
+    alu(Alu::kCmp, r, take(b));
+    return r;
+  }
+
+  // The last node of an `if` condition: compare and jump on the flags; EAX
+  // still receives the 0 or 1 the condition's value is.
+  bool fused_branch(int n) {
+    const IrNode& x = ir_.nodes[n];
+    if (x.op != IrOp::kBinary || !is_comparison_char(x.binary)) return false;
+    Reg r = compare(n, x.a, x.b);
+    owner_[r] = -1;
+    Cond cond = comparison_cond(x.binary);
+    emit_setcc_r8(c_, cond, kEax);
+    emit_movzx_r8(c_, kEax, kEax);
+    emit_jcc_near(c_, negate_cond(cond));
+    return true;
+  }
+
+  void multiply(Reg r, const Loc& right) {
+    if (right.kind != Loc::kImm) {
+      if (right.kind == Loc::kReg) emit_imul_rr(c_, r, right.r);
+      else if (right.kind == Loc::kVar) emit_imul_rmd(c_, r, kEdi, right.v);
+      else if (right.kind == Loc::kCell) emit_imul_rma(c_, r, right.v);
+      return;
+    }
+    const int32_t k = right.v;
+    const uint32_t uk = static_cast<uint32_t>(k);
+    bool lea_ok = (r & 7) != 5;  // no disp-free base form for EBP / R13
+    if (k == 0) emit_alu_rr(c_, Alu::kXor, r, r);
+    else if (k == 1) return;
+    else if (k == -1) emit_neg_r(c_, r);
+    else if (is_power_of_two(uk)) emit_shift_ri(c_, Shift::kShl, r, log2_of(uk));
+    else if (lea_ok && (k == 3 || k == 5 || k == 9)) emit_lea_rrs(c_, r, r, r, static_cast<uint8_t>(k - 1));
+    else emit_imul_rri(c_, r, r, k);
+  }
+
+  void divide(int n, int a, int b) {
+    if (loc_[b].kind != Loc::kImm) {
+      load(kEax, take(a));
+      Loc right = take(b);
+      load(kEcx, right);
+      emit_guarded_divide(c_, kDivideByZeroResult);
+      Reg r = alloc();
+      emit_mov_rr(c_, r, kEax);
+      set(n, {Loc::kReg, 0, r});
+      return;
+    }
+    const int32_t d = take(b).v;
+    if (d == 0) {
+      take(a);
+      set(n, {Loc::kImm, kDivideByZeroResult});
+      return;
+    }
+    Reg r = own(a, n);
+    if (d == INT_MIN) {
+      // Only INT_MIN itself reaches a quotient of 1.
+      emit_alu_ri(c_, Alu::kCmp, r, INT_MIN);
+      emit_setcc_r8(c_, Cond::kE, kEax);
+      emit_movzx_r8(c_, r, kEax);
+    } else if (d != 1) {
+      int32_t ad = d < 0 ? -d : d;
+      if (ad != 1) divide_positive(r, ad);
+      if (d < 0) emit_neg_r(c_, r);
+    }
+    set(n, {Loc::kReg, 0, r});
+  }
+
+  // r = r / d truncating, 2 <= d < 2^31.
+  void divide_positive(Reg r, int32_t d) {
+    if (is_power_of_two(static_cast<uint32_t>(d))) {
+      uint8_t k = log2_of(static_cast<uint32_t>(d));
+      // Negative dividends are biased by d - 1 so the shift truncates.
+      emit_mov_rr(c_, kEax, r);
+      emit_shift_ri(c_, Shift::kSar, kEax, 31);
+      emit_shift_ri(c_, Shift::kShr, kEax, static_cast<uint8_t>(32 - k));
+      emit_alu_rr(c_, Alu::kAdd, r, kEax);
+      emit_shift_ri(c_, Shift::kSar, r, k);
+      return;
+    }
+    DivisionMagic m = division_magic(d);
+    emit_movsxd(c_, kEax, r);
+    emit_imul64_rri(c_, kEax, kEax, m.multiplier);
+    if (m.multiplier < 0) {
+      emit_shift64_ri(c_, Shift::kSar, kEax, 32);
+      emit_alu_rr(c_, Alu::kAdd, kEax, r);
+      if (m.shift) emit_shift_ri(c_, Shift::kSar, kEax, static_cast<uint8_t>(m.shift));
+    } else {
+      emit_shift64_ri(c_, Shift::kSar, kEax, static_cast<uint8_t>(32 + m.shift));
+    }
+    emit_mov_rr(c_, kEdx, r);
+    emit_shift_ri(c_, Shift::kShr, kEdx, 31);
+    emit_alu_rr(c_, Alu::kAdd, kEax, kEdx);
+    emit_mov_rr(c_, r, kEax);
+  }
+
+  // Values still wanted after the call move to registers the handler keeps
+  // (or to cells); a variable read stays before the call.
+  void keep_across_call() {
+    for (size_t n = 0; n < loc_.size(); ++n) {
+      if (!live_[n]) continue;
+      Loc& l = loc_[n];
+      bool caller_saved = l.kind == Loc::kReg && l.r >= kR8 && l.r <= kR11;
+      if (!caller_saved && l.kind != Loc::kVar && l.kind != Loc::kElem) continue;
+      Reg to = kEax;
+      for (Reg r : kCalleeSaved) {
+        if (free_reg(r)) {
+          to = r;
+          break;
+        }
+      }
+      if (l.kind == Loc::kElem) continue;  // EDI survives the call
+      if (to == kEax) {
+        load(kEax, l);
+        int32_t cell = next_cell();
+        emit_mov_mar(c_, cell, kEax);
+        if (l.kind == Loc::kReg) owner_[l.r] = -1;
+        l = Loc{Loc::kCell, cell};
+        continue;
+      }
+      load(to, l);
+      if (l.kind == Loc::kReg) owner_[l.r] = -1;
+      l = Loc{Loc::kReg, 0, to};
+      owner_[to] = static_cast<int>(n);
+    }
+  }
+
+  void call(int n, const IrNode& x) {
+    // The arguments keep their registers until they are loaded, so nothing
+    // kept across the call moves into one of them.
+    for (int i = 0; i < x.arg_count; ++i) live_[x.args[i]] = 0;
+    keep_across_call();
+    Loc args[5];
+    for (int i = 0; i < x.arg_count; ++i) args[i] = take(x.args[i]);
+    for (int i = 0; i < x.arg_count; ++i) load(kArgumentRegisters[i], args[i]);
+    if (x.execute) emit_work_check(c_);
+    emit_call_near(c_, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(x.value))));
+    Reg r = alloc();
+    emit_mov_rr(c_, r, kEax);
+    set(n, {Loc::kReg, 0, r});
+  }
+};
+
+}  // namespace
+
+DivisionMagic division_magic(int32_t d) {
+  const uint32_t two31 = 0x80000000u;
+  const uint32_t ad = static_cast<uint32_t>(d);
+  const uint32_t t = two31;
+  const uint32_t anc = t - 1 - t % ad;
+  int p = 31;
+  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+  uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+  uint32_t delta;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) {
+      ++q1;
+      r1 -= anc;
+    }
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= ad) {
+      ++q2;
+      r2 -= ad;
+    }
+    delta = ad - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  return {static_cast<int32_t>(q2 + 1), p - 32};
+}
+
+uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, int32_t disp) {
+  return Emitter(c, ir).run(sink, disp);
+}
+
+}  // namespace vexor
