@@ -624,7 +624,7 @@ BENCHMARK(BM_SceneModes)
 
 // ---------------------------------------------------------------- breakdown
 
-// Our frame time by stage, in milliseconds: every frame is drawn once at
+// Our frame time by stage, in processor milliseconds: every frame is drawn once at
 // each depth the rasterizer can stop at, and a stage's time is the
 // difference between the depth that includes it and the one before.
 //   clears: colour and depth clears;
@@ -642,19 +642,24 @@ void BM_SceneBreakdown(benchmark::State& state) {
   constexpr Stages kDepths[] = {Stages::kNoClip, Stages::kNoFill, Stages::kNoSpans, Stages::kAll};
   double render[4] = {}, clears = 0, present = 0;
   std::vector<uint8_t> window(static_cast<size_t>(scene.surface.pitch()) * static_cast<size_t>(mode.height));
-  using Clock = std::chrono::steady_clock;
-  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  // Processor time of this thread: steadier than the wall clock on a busy machine.
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  auto since = [&](double t) { return now() - t; };
   for (auto _ : state) {
     for (int i = 0; i < 4; ++i) {
       raster::set_measured_stages(kDepths[i]);
-      auto t = Clock::now();
+      double t = now();
       scene.clear();
       clears += since(t);
-      t = Clock::now();
+      t = now();
       scene.render();
       render[i] += since(t);
     }
-    const auto t = Clock::now();
+    const double t = now();
     for (int y = 0; y < mode.height; ++y)
       std::memcpy(window.data() + static_cast<size_t>(y) * static_cast<size_t>(scene.surface.pitch()),
                   scene.surface.row(y), static_cast<size_t>(scene.surface.pitch()));
