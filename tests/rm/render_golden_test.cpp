@@ -277,7 +277,20 @@ TEST(RmRender, SharedCornersDrawAsFacesOfTheirOwn) {
   } rows[] = {{Quality::kGouraud, 1.6f}, {Quality::kGouraud, 0}, {Quality::kFlat, 0}, {Quality::kWireframe, 1.6f}};
   for (const auto& row : rows) {
     SCOPED_TRACE(int(row.quality) * 10 + int(row.crease));
-    MeshPtr shared = cube(row.quality);
+    // The cube's faces over its eight corners.
+    MeshPtr box = cube(row.quality);
+    auto shared = std::make_shared<Mesh>();
+    shared->quality = row.quality;
+    for (size_t i = 0; i < box->face_count(); ++i) {
+      std::vector<uint32_t> corners;
+      for (uint32_t v : box->face(i).vertices) {
+        uint32_t k = 0;
+        while (k < shared->vertex_count() && !(shared->vertex(k) == box->vertex(v))) ++k;
+        corners.push_back(k < shared->vertex_count() ? k : shared->add_vertex(box->vertex(v)));
+      }
+      ASSERT_GE(shared->add_face_indexed(corners), 0);
+    }
+    ASSERT_EQ(shared->vertex_count(), 8u);
     shared->generate_normals(row.crease);
     for (size_t i = 0; i < shared->face_count(); ++i) {
       Face& f = shared->face(i);
