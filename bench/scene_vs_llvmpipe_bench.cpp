@@ -23,6 +23,11 @@
 // frames per second divided by llvmpipe's at the same filter, and
 // ours_over_llvmpipe_cpu the same ratio in frames per processor second.
 //
+// BM_SceneModes compares the two at 640x480 and 1024x768, 16 and 32 bits,
+// with nearest, bilinear and trilinear filtering (a mipmapped texture),
+// llvmpipe rasterizing on the calling thread. BM_SceneBreakdown splits our
+// frame time into its stages (see there).
+//
 // With VEXOR_BENCH_SCENE_PNG set to a directory, one frame of each renderer
 // is saved there as scene_ours_<filter>.png and
 // scene_llvmpipe_<filter>_t<threads>.png.
@@ -32,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -42,6 +48,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/surface.h"
+#include "platform/raster/front.h"
 #include "platform/raster/raster.h"
 #include "platform/rm/frame.h"
 #include "platform/rm/light.h"
@@ -162,28 +169,48 @@ constexpr rm::Colour kAmbientColour{0.2f, 0.2f, 0.2f, 1};
 constexpr rm::Colour kMaterialColour{1.0f, 0.95f, 0.85f, 1};
 constexpr float kFront = 1, kBack = 100, kField = 0.5f;
 
-raster::Filter filter_of(int64_t arg) { return arg == 0 ? raster::Filter::kNearest : raster::Filter::kLinear; }
-const char* filter_name(int64_t arg) { return arg == 0 ? "nearest" : "linear"; }
+// Filters by benchmark argument: 0 nearest, 1 bilinear, 2 trilinear (the
+// texture then has mipmaps).
+raster::Filter filter_of(int64_t arg) {
+  return arg == 0 ? raster::Filter::kNearest : arg == 1 ? raster::Filter::kLinear : raster::Filter::kLinearMipLinear;
+}
+const char* filter_name(int64_t arg) { return arg == 0 ? "nearest" : arg == 1 ? "linear" : "trilinear"; }
+
+// Picture size, colour depth and filter of one measurement.
+struct SceneMode {
+  int64_t filter = 0;
+  int width = kWidth, height = kHeight;
+  int bits = 32;
+  int64_t key() const { return filter + 4 * (width + 4096 * int64_t{bits}); }
+  std::string name() const {
+    return std::string(filter_name(filter)) + ", " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+           std::to_string(bits);
+  }
+};
 
 const char* png_directory() { return std::getenv("VEXOR_BENCH_SCENE_PNG"); }
 
 // ---------------------------------------------------------------- ours
 
 struct OurScene {
-  display::Surface surface{kWidth, kHeight, display::PixelFormat::kXrgb8888};
-  raster::DepthBuffer depth{kWidth, kHeight};
+  display::Surface surface;
+  raster::DepthBuffer depth;
   raster::Rasterizer rasterizer;
   rm::RenderDevice device;
   rm::FramePtr root = rm::Frame::create();
   rm::FramePtr camera = rm::Frame::create(root);
   rm::FramePtr lights = rm::Frame::create(root);
   rm::FramePtr object = rm::Frame::create(root);
-  rm::Viewport viewport{camera, 0, 0, kWidth, kHeight};
+  rm::Viewport viewport;
 
-  explicit OurScene(raster::Filter filter) {
+  explicit OurScene(const SceneMode& mode)
+      : surface(mode.width, mode.height,
+                mode.bits == 16 ? display::PixelFormat::kRgb565 : display::PixelFormat::kXrgb8888),
+        depth(mode.width, mode.height),
+        viewport(camera, 0, 0, mode.width, mode.height) {
     rasterizer.set_target({&surface, &depth});
     device.rasterizer = &rasterizer;
-    device.filter = filter;
+    device.filter = filter_of(mode.filter);
     camera->set_position(nullptr, kEye);
     camera->set_orientation(nullptr, kLookDirection, {0, 1, 0});
     viewport.set_front(kFront);
@@ -205,17 +232,23 @@ struct OurScene {
       mesh->add_face_indexed(corners, corners);
     }
     mesh->set_colour(kMaterialColour);
-    mesh->set_texture(rm::Texture::from_pixels(kTextureSize, kTextureSize, texture_pixels()));
+    auto texture = rm::Texture::from_pixels(kTextureSize, kTextureSize, texture_pixels());
+    texture->mipmap = mode.filter == 2;
+    mesh->set_texture(texture);
     mesh->quality = rm::Quality::kGouraud;
     mesh->perspective = true;  // as OpenGL always does
     object->add_visual(mesh);
   }
 
-  void draw() {
+  void clear() {
     rasterizer.set_viewport(viewport.raster_viewport());
     rasterizer.clear_colour(kBackground);
     viewport.clear_depth(device);
-    viewport.render(*root, device);
+  }
+  void render() { viewport.render(*root, device); }
+  void draw() {
+    clear();
+    render();
   }
 };
 
@@ -224,7 +257,7 @@ struct OurSpeed {
   double cpu_ms_per_frame = 0;
 };
 
-// Our speed at each filter, from the latest run of BM_SceneOurs.
+// Our speed in each mode (by SceneMode::key), from the latest run of BM_SceneOurs.
 std::map<int64_t, OurSpeed>& our_speed() {
   static std::map<int64_t, OurSpeed> speed;
   return speed;
@@ -232,8 +265,8 @@ std::map<int64_t, OurSpeed>& our_speed() {
 
 #ifdef VEXOR_HAVE_OSMESA
 // Used when the llvmpipe benchmark runs without BM_SceneOurs before it.
-OurSpeed measure_ours(int64_t filter_arg) {
-  OurScene scene(filter_of(filter_arg));
+OurSpeed measure_ours(const SceneMode& mode) {
+  OurScene scene(mode);
   scene.draw();
   const std::clock_t cpu_start = std::clock();
   const auto start = std::chrono::steady_clock::now();
@@ -250,7 +283,8 @@ OurSpeed measure_ours(int64_t filter_arg) {
 #endif
 
 void BM_SceneOurs(benchmark::State& state) {
-  OurScene scene(filter_of(state.range(0)));
+  const SceneMode mode{state.range(0)};
+  OurScene scene(mode);
   scene.draw();
   if (const char* dir = png_directory()) {
     std::string error;
@@ -268,7 +302,7 @@ void BM_SceneOurs(benchmark::State& state) {
   const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   const double frames = static_cast<double>(state.iterations());
   const double fps = seconds > 0 ? frames / seconds : 0;
-  our_speed()[state.range(0)] = {fps, cpu_seconds * 1e3 / frames};
+  our_speed()[mode.key()] = {fps, cpu_seconds * 1e3 / frames};
   state.counters["frames_per_s"] = fps;
   state.counters["cpu_ms_per_frame"] = cpu_seconds * 1e3 / frames;
   state.counters["triangles_per_frame"] = static_cast<double>(scene_geometry().indexes.size() / 3);
@@ -289,11 +323,15 @@ void load_matrix(const rm::Mat4& m) { glLoadMatrixf(&m.m[0][0]); }
 // The child side: an OSMesa context drawing the same scene on request.
 class GlScene {
  public:
-  bool init(int64_t filter_arg, std::string* error) {
-    context_ = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+  bool init(const SceneMode& mode, std::string* error) {
+    const int width = mode.width, height = mode.height;
+    const bool rgb565 = mode.bits == 16;
+    width_ = width, height_ = height, rgb565_ = rgb565;
+    context_ = OSMesaCreateContextExt(rgb565 ? OSMESA_RGB_565 : OSMESA_BGRA, 24, 0, 0, nullptr);
     if (!context_) return *error = "OSMesaCreateContextExt failed", false;
-    buffer_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
-    if (!OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, kWidth, kHeight))
+    buffer_.assign(static_cast<size_t>(width) * height, 0);  // room for 16 or 32 bits a pixel
+    if (!OSMesaMakeCurrent(context_, buffer_.data(), rgb565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, width,
+                           height))
       return *error = "OSMesaMakeCurrent failed", false;
     OSMesaPixelStore(OSMESA_Y_UP, 0);  // first row at the top, as our surfaces
 
@@ -302,13 +340,13 @@ class GlScene {
     auto camera = rm::Frame::create();
     camera->set_position(nullptr, kEye);
     camera->set_orientation(nullptr, kLookDirection, {0, 1, 0});
-    rm::Viewport viewport(camera, 0, 0, kWidth, kHeight);
+    rm::Viewport viewport(camera, 0, 0, width, height);
     viewport.set_front(kFront);
     viewport.set_back(kBack);
     viewport.set_field(kField);
     rm::Mat4 projection = viewport.projection();
     for (int r = 0; r < 4; ++r) projection.m[r][2] = 2 * projection.m[r][2] - projection.m[r][3];
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     load_matrix(projection);
     glMatrixMode(GL_MODELVIEW);
@@ -349,10 +387,11 @@ class GlScene {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (mode.filter == 2) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  texels.data());
-    const GLint filter = filter_arg == 0 ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    const GLint filter = mode.filter == 0 ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode.filter == 2 ? GL_LINEAR_MIPMAP_LINEAR : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -385,10 +424,11 @@ class GlScene {
   }
 
   void save(const std::string& path) const {
-    display::Surface surface(kWidth, kHeight, display::PixelFormat::kXrgb8888);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        surface.write(x, y, buffer_[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] & 0xFFFFFF);
+    if (rgb565_) return;
+    display::Surface surface(width_, height_, display::PixelFormat::kXrgb8888);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        surface.write(x, y, buffer_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)] & 0xFFFFFF);
     std::string error;
     display::save_png(surface, path, &error);
   }
@@ -402,6 +442,8 @@ class GlScene {
  private:
   OSMesaContext context_ = nullptr;
   std::vector<uint32_t> buffer_;
+  int width_ = kWidth, height_ = kHeight;
+  bool rgb565_ = false;
   GLuint texture_ = 0;
   std::string renderer_;
 };
@@ -442,19 +484,19 @@ double process_cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-[[noreturn]] void run_child(int fd, int64_t filter_arg, int64_t threads) {
+[[noreturn]] void run_child(int fd, const SceneMode& mode, int64_t threads) {
   setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
   int status = 0;
   {
     GlScene scene;
     std::string error;
-    if (!scene.init(filter_arg, &error)) {
+    if (!scene.init(mode, &error)) {
       send_reply(fd, 'e', error);
       _exit(1);
     }
     for (int i = 0; i < 5; ++i) scene.draw();  // shader compilation happens here
-    if (const char* dir = png_directory())
-      scene.save(std::string(dir) + "/scene_llvmpipe_" + filter_name(filter_arg) + "_t" + std::to_string(threads) +
+    if (const char* dir = png_directory(); dir && mode.width == kWidth)
+      scene.save(std::string(dir) + "/scene_llvmpipe_" + filter_name(mode.filter) + "_t" + std::to_string(threads) +
                  ".png");
     if (!send_reply(fd, 'r', scene.renderer())) _exit(1);
     const double cpu_start = process_cpu_seconds();
@@ -474,8 +516,9 @@ double process_cpu_seconds() {
   _exit(status);
 }
 
-void BM_SceneLlvmpipe(benchmark::State& state) {
-  const int64_t filter_arg = state.range(0), threads = state.range(1);
+// Runs llvmpipe in `mode` with `threads` for the benchmark's iterations and
+// sets the counters, our speed in the same mode included.
+void measure_llvmpipe(benchmark::State& state, const SceneMode& mode, int64_t threads) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
     state.SkipWithError("socketpair failed");
@@ -490,7 +533,7 @@ void BM_SceneLlvmpipe(benchmark::State& state) {
   }
   if (child == 0) {
     close(fds[0]);
-    run_child(fds[1], filter_arg, threads);
+    run_child(fds[1], mode, threads);
   }
   close(fds[1]);
   const int fd = fds[0];
@@ -534,8 +577,8 @@ void BM_SceneLlvmpipe(benchmark::State& state) {
     return;
   }
   const double fps = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
-  auto found = our_speed().find(filter_arg);
-  const OurSpeed ours = found != our_speed().end() ? found->second : measure_ours(filter_arg);
+  auto found = our_speed().find(mode.key());
+  const OurSpeed ours = found != our_speed().end() ? found->second : measure_ours(mode);
   state.counters["frames_per_s"] = fps;
   state.counters["ours_frames_per_s"] = ours.fps;
   state.counters["ours_over_llvmpipe"] = fps > 0 ? ours.fps / fps : 0;
@@ -545,12 +588,22 @@ void BM_SceneLlvmpipe(benchmark::State& state) {
     // Frames per processor second, ours over llvmpipe's.
     state.counters["ours_over_llvmpipe_cpu"] = cpu_ms / ours.cpu_ms_per_frame;
   }
-  state.SetLabel(std::string(filter_name(filter_arg)) + ", " + text);
+  state.SetLabel(mode.name() + ", " + text);
+}
+
+void BM_SceneLlvmpipe(benchmark::State& state) { measure_llvmpipe(state, {state.range(0)}, state.range(1)); }
+
+// Arguments: size (0 640x480, 1 1024x768), filter, bits.
+void BM_SceneModes(benchmark::State& state) {
+  const SceneMode mode{state.range(1), state.range(0) ? 1024 : 640, state.range(0) ? 768 : 480,
+                       static_cast<int>(state.range(2))};
+  measure_llvmpipe(state, mode, 0);
 }
 
 #else
 
 void BM_SceneLlvmpipe(benchmark::State& state) { state.SkipWithError("OSMesa not installed"); }
+void BM_SceneModes(benchmark::State& state) { state.SkipWithError("OSMesa not installed"); }
 
 #endif
 
@@ -560,6 +613,75 @@ void BM_SceneLlvmpipe(benchmark::State& state) { state.SkipWithError("OSMesa not
 BENCHMARK(BM_SceneLlvmpipe)
     ->ArgNames({"filter", "threads"})
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_SceneModes)
+    ->ArgNames({"size", "filter", "bits"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {16, 32}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---------------------------------------------------------------- breakdown
+
+// Our frame time by stage, in processor milliseconds: every frame is drawn once at
+// each depth the rasterizer can stop at, and a stage's time is the
+// difference between the depth that includes it and the one before.
+//   clears: colour and depth clears;
+//   vertex: walking the scene, transforming, lighting and culling;
+//   clip_project: clipping and projection of the triangles kept;
+//   setup: triangle set-up and edge walking;
+//   spans: the pixels;
+//   present: copying the finished frame into window texture memory (a
+//            headless stand-in for the upload on flip).
+void BM_SceneBreakdown(benchmark::State& state) {
+  const SceneMode mode{state.range(1), state.range(0) ? 1024 : 640, state.range(0) ? 768 : 480,
+                       static_cast<int>(state.range(2))};
+  OurScene scene(mode);
+  using Stages = raster::Stages;
+  constexpr Stages kDepths[] = {Stages::kNoClip, Stages::kNoFill, Stages::kNoSpans, Stages::kAll};
+  double render[4] = {}, clears = 0, present = 0;
+  std::vector<uint8_t> window(static_cast<size_t>(scene.surface.pitch()) * static_cast<size_t>(mode.height));
+  // Processor time of this thread: steadier than the wall clock on a busy machine.
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  auto since = [&](double t) { return now() - t; };
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) {
+      raster::set_measured_stages(kDepths[i]);
+      double t = now();
+      scene.clear();
+      clears += since(t);
+      t = now();
+      scene.render();
+      render[i] += since(t);
+    }
+    const double t = now();
+    for (int y = 0; y < mode.height; ++y)
+      std::memcpy(window.data() + static_cast<size_t>(y) * static_cast<size_t>(scene.surface.pitch()),
+                  scene.surface.row(y), static_cast<size_t>(scene.surface.pitch()));
+    present += since(t);
+    benchmark::DoNotOptimize(window.data());
+  }
+  raster::set_measured_stages(Stages::kAll);
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["clears_ms"] = clears / 4 / frames;
+  state.counters["vertex_ms"] = render[0] / frames;
+  state.counters["clip_project_ms"] = (render[1] - render[0]) / frames;
+  state.counters["setup_ms"] = (render[2] - render[1]) / frames;
+  state.counters["spans_ms"] = (render[3] - render[2]) / frames;
+  state.counters["present_ms"] = present / frames;
+  state.SetLabel(mode.name());
+}
+BENCHMARK(BM_SceneBreakdown)
+    ->ArgNames({"size", "filter", "bits"})
+    ->Args({0, 0, 32})
+    ->Args({0, 1, 32})
+    ->Args({0, 2, 16})
+    ->Args({1, 0, 32})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

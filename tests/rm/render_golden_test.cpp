@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/surface.h"
@@ -264,6 +265,67 @@ TEST(RmRender, FogAndDepthSettings) {
     s.surface.fill(0x203040);
     s.draw();
     EXPECT_LT(count(s.surface, 0xFF0000), red) << "the farther cube now covers part of the nearer";
+  }
+}
+
+// Faces sharing vertices and normals but not their surface: each corner is
+// lit for its own face, exactly as if every face had vertices of its own.
+TEST(RmRender, SharedCornersDrawAsFacesOfTheirOwn) {
+  const struct {
+    Quality quality;
+    float crease;  // 0: each face its own normals; wider: corners share them
+  } rows[] = {{Quality::kGouraud, 1.6f}, {Quality::kGouraud, 0}, {Quality::kFlat, 0}, {Quality::kWireframe, 1.6f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.quality) * 10 + int(row.crease));
+    // The cube's faces over its eight corners.
+    MeshPtr box = cube(row.quality);
+    auto shared = std::make_shared<Mesh>();
+    shared->quality = row.quality;
+    for (size_t i = 0; i < box->face_count(); ++i) {
+      std::vector<uint32_t> corners;
+      for (uint32_t v : box->face(i).vertices) {
+        uint32_t k = 0;
+        while (k < shared->vertex_count() && !(shared->vertex(k) == box->vertex(v))) ++k;
+        corners.push_back(k < shared->vertex_count() ? k : shared->add_vertex(box->vertex(v)));
+      }
+      ASSERT_GE(shared->add_face_indexed(corners), 0);
+    }
+    ASSERT_EQ(shared->vertex_count(), 8u);
+    shared->generate_normals(row.crease);
+    for (size_t i = 0; i < shared->face_count(); ++i) {
+      Face& f = shared->face(i);
+      f.colour = i % 2 ? Colour{0.2f, 0.6f, 0.9f, 1} : Colour{0.9f, 0.5f, 0.2f, 1};
+      if (i == 2) f.material = {8, {1, 1, 1, 1}, {0.1f, 0, 0, 1}};
+    }
+    auto separate = std::make_shared<Mesh>();
+    separate->quality = shared->quality;
+    for (size_t i = 0; i < shared->face_count(); ++i) {
+      const Face& f = shared->face(i);
+      std::vector<Vec3> positions, normals;
+      std::vector<TexCoord> uv;
+      for (size_t k = 0; k < f.vertices.size(); ++k) {
+        positions.push_back(shared->vertex(f.vertices[k]));
+        normals.push_back(shared->normal(f.normals[k]));
+        uv.push_back(shared->texcoord(f.vertices[k]));
+      }
+      const int32_t added = separate->add_face(positions, normals, uv);
+      ASSERT_GE(added, 0);
+      separate->face(size_t(added)).colour = f.colour;
+      separate->face(size_t(added)).material = f.material;
+    }
+    Stage a, b;
+    a.add(shared);
+    b.add(separate);
+    a.draw();
+    b.draw();
+    int drawn = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        drawn += a.surface.read(x, y) != 0x203040;
+        differing += a.surface.read(x, y) != b.surface.read(x, y);
+      }
+    EXPECT_GT(drawn, 200);
+    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -2,6 +2,7 @@
 // guard band and the user planes (Sutherland-Hodgman for polygons).
 #include <algorithm>
 
+#include "platform/raster/clip_codes.h"
 #include "platform/raster/raster_internal.h"
 
 namespace vexor::raster::detail {
@@ -9,8 +10,7 @@ namespace {
 
 // Signed distance of a point from plane `i`; kept where >= 0. Planes 0-5 are
 // near, far and the four guard-band sides; the user planes follow.
-float distance(const RenderState& s, int i, const ClipPoint& p) {
-  const float x = p.f[kCx], y = p.f[kCy], z = p.f[kCz], w = p.f[kCw];
+float distance(const RenderState& s, int i, float x, float y, float z, float w) {
   switch (i) {
     case 0: return z;
     case 1: return w - z;
@@ -23,6 +23,10 @@ float distance(const RenderState& s, int i, const ClipPoint& p) {
       return c.a * x + c.b * y + c.c * z + c.d * w;
     }
   }
+}
+
+float distance(const RenderState& s, int i, const ClipPoint& p) {
+  return distance(s, i, p.f[kCx], p.f[kCy], p.f[kCz], p.f[kCw]);
 }
 
 int plane_count(const RenderState& s) { return 6 + std::clamp(s.clip_plane_count, 0, kMaxClipPlanes); }
@@ -64,6 +68,23 @@ int clip_polygon(const RenderState& state, ClipPoint* points, int count, ClipPoi
   }
   if (in != points) std::copy(in, in + count, points);
   return count >= 3 ? count : 0;
+}
+
+uint32_t outcode(const RenderState& state, float x, float y, float z, float w) {
+  const int planes = plane_count(state);
+  uint32_t code = 0;
+  for (int i = 0; i < planes; ++i)
+    if (!(distance(state, i, x, y, z, w) >= 0.0f)) code |= 1u << i;
+  return code;
+}
+
+ClipCase classify(uint32_t a, uint32_t b, uint32_t c) {
+  const uint32_t any = a | b | c;
+  if (any == 0) return ClipCase::kInside;
+  // The clipper stops at the first plane not every corner is inside of; it
+  // drops the triangle only when all three are outside that one.
+  const uint32_t first = any & (~any + 1);
+  return (a & b & c & first) ? ClipCase::kOutside : ClipCase::kClip;
 }
 
 bool clip_segment(const RenderState& state, ClipPoint* a, ClipPoint* b) {

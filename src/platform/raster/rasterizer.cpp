@@ -1,8 +1,12 @@
 // The rasterizer's front: state resolution, clipping, projection to the
 // viewport and hand-off to triangle set-up or line drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
+#include "platform/raster/front.h"
+#include "platform/raster/clip_codes.h"
 #include "platform/raster/raster_internal.h"
 
 namespace vexor::raster {
@@ -17,6 +21,7 @@ struct Rasterizer::Impl {
   display::Rect scissor;
   ClipPoint polygon[detail::kMaxClipPolygon];
   ClipPoint scratch[detail::kMaxClipPolygon];
+  Stages stages = Stages::kAll;
 
   void prepare(const RenderTarget& target, const Viewport& vp, const RenderState& s);
 };
@@ -61,15 +66,21 @@ ClipPoint to_clip_point(const RenderState& s, const ClipVertex& v) {
   return p;
 }
 
+// Screen position of a clip-space point with 1/w = inv. Triangle set-up
+// snaps exactly these values, so the early culling test must use them too.
+inline void to_screen(const Viewport& vp, float x, float y, float inv, float* sx, float* sy) {
+  const float half_w = static_cast<float>(vp.width) * 0.5f, half_h = static_cast<float>(vp.height) * 0.5f;
+  *sx = static_cast<float>(vp.left) + (x * inv + 1.0f) * half_w;
+  *sy = static_cast<float>(vp.top) + (1.0f - y * inv) * half_h;
+}
+
 // Divide by w and map onto the viewport; false for a point at or behind the eye.
 bool project(const Viewport& vp, bool perspective, const ClipPoint& c, RasterPoint* r) {
   using namespace detail;
   const float w = c.f[kCw];
   if (!(w > 0.0f)) return false;
   const float inv = 1.0f / w;
-  const float half_w = static_cast<float>(vp.width) * 0.5f, half_h = static_cast<float>(vp.height) * 0.5f;
-  r->x = static_cast<float>(vp.left) + (c.f[kCx] * inv + 1.0f) * half_w;
-  r->y = static_cast<float>(vp.top) + (1.0f - c.f[kCy] * inv) * half_h;
+  to_screen(vp, c.f[kCx], c.f[kCy], inv, &r->x, &r->y);
   const float q = perspective ? inv : 1.0f;
   r->attr[kZ] = vp.min_depth + c.f[kCz] * inv * (vp.max_depth - vp.min_depth);
   r->attr[kQ] = q;
@@ -79,6 +90,29 @@ bool project(const Viewport& vp, bool perspective, const ClipPoint& c, RasterPoi
   r->attr[kSR] = c.f[kCsr], r->attr[kSG] = c.f[kCsg], r->attr[kSB] = c.f[kCsb];
   r->attr[kFog] = c.f[kCfog] * 255.0f;
   return true;
+}
+
+// Twice the signed area of a triangle after snapping its corners to the
+// 1/16-pixel grid of triangle set-up (positive: clockwise on the screen);
+// nullopt when a corner is beyond the coordinates set-up accepts.
+std::optional<int64_t> snapped_area(const float x[3], const float y[3]) {
+  constexpr float kSubPixels = 16.0f, kLimit = 1 << 20;
+  int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!(x[i] > -kLimit && x[i] < kLimit && y[i] > -kLimit && y[i] < kLimit)) return std::nullopt;
+    X[i] = static_cast<int64_t>(std::floor(x[i] * kSubPixels + 0.5f));
+    Y[i] = static_cast<int64_t>(std::floor(y[i] * kSubPixels + 0.5f));
+  }
+  return (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+}
+
+uint32_t outcode(const RenderState& s, const ClipVertex& v) { return detail::outcode(s, v.x, v.y, v.z, v.w); }
+
+std::atomic<Stages> g_stages{Stages::kAll};
+
+// Stands in for the span loop when a measurement leaves the pixels out.
+uint32_t no_span(const detail::SpanContext&, const detail::Planes&, int, int x0, int x1) {
+  return static_cast<uint32_t>(x1 - x0);
 }
 
 }  // namespace
@@ -151,7 +185,13 @@ void Rasterizer::clear_depth(float depth) {
 }
 
 Rasterizer::Impl& Rasterizer::begin_primitive(uint32_t diffuse, uint32_t specular) {
+  const Stages stages = g_stages.load(std::memory_order_relaxed);
+  if (stages != impl_->stages) {
+    impl_->stages = stages;
+    impl_->dirty = true;  // the span loop is chosen again
+  }
   if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  if (stages == Stages::kNoSpans) impl_->span = no_span;
   impl_->ctx.flat_colour = diffuse;
   impl_->ctx.flat_specular = state_.specular ? specular : 0;
   return *impl_;
@@ -188,13 +228,19 @@ void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const C
     return;
   }
 
+  if (m.stages == Stages::kNoClip) return;
+  // A triangle inside every plane goes on as it is, one wholly outside the
+  // first plane it crosses is dropped: what the clipper would do, without it.
+  const detail::ClipCase clip = detail::classify(outcode(state_, a), outcode(state_, b), outcode(state_, c));
+  if (clip == detail::ClipCase::kOutside) return;
   m.polygon[0] = to_clip_point(state_, a);
   m.polygon[1] = to_clip_point(state_, b);
   m.polygon[2] = to_clip_point(state_, c);
-  const int n = detail::clip_polygon(state_, m.polygon, 3, m.scratch);
+  const int n = clip == detail::ClipCase::kInside ? 3 : detail::clip_polygon(state_, m.polygon, 3, m.scratch);
   RasterPoint points[detail::kMaxClipPolygon];
   for (int i = 0; i < n; ++i)
     if (!project(viewport_, state_.perspective, m.polygon[i], &points[i])) return;
+  if (m.stages == Stages::kNoFill) return;
   bool drawn = false;
   for (int i = 1; i + 1 < n; ++i) {
     const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
@@ -204,6 +250,23 @@ void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const C
   }
   if (drawn) ++stats_.triangles_drawn;
 }
+
+bool draws_nothing(const RenderState& state, const Viewport& viewport, const ClipVertex& a, const ClipVertex& b,
+                   const ClipVertex& c) {
+  if (state.shade == ShadeMode::kWireframe) return false;
+  const detail::ClipCase clip = detail::classify(outcode(state, a), outcode(state, b), outcode(state, c));
+  if (clip == detail::ClipCase::kOutside) return true;
+  if (clip == detail::ClipCase::kClip || !(a.w > 0.0f && b.w > 0.0f && c.w > 0.0f)) return false;
+  // Unclipped, the corners reach set-up exactly as projected here.
+  float x[3], y[3];
+  const ClipVertex* v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) to_screen(viewport, v[i]->x, v[i]->y, 1.0f / v[i]->w, &x[i], &y[i]);
+  const std::optional<int64_t> area2 = snapped_area(x, y);
+  return !area2 || *area2 == 0 || (state.cull == CullMode::kClockwise && *area2 > 0) ||
+         (state.cull == CullMode::kCounterClockwise && *area2 < 0);
+}
+
+void set_measured_stages(Stages stages) { g_stages.store(stages, std::memory_order_relaxed); }
 
 void Rasterizer::draw_indexed(std::span<const ClipVertex> vertices, std::span<const uint16_t> indexes) {
   for (size_t i = 0; i + 2 < indexes.size(); i += 3) {

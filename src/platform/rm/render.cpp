@@ -3,7 +3,9 @@
 // the rasterizer; translucent faces wait in a queue drawn last.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "platform/raster/front.h"
 #include "platform/rm/lighting.h"
 #include "platform/rm/viewport.h"
 #include "platform/rm/visuals.h"
@@ -94,11 +96,23 @@ struct Pass {
     }
   }
 
+  // What one vertex of the mesh being drawn gives every face that uses it:
+  // its scene-space and clip-space positions, and the colour it was last lit
+  // with (for one normal and one run of faces of the same surface).
+  struct VertexSlot {
+    uint32_t stamp = 0, lit_stamp = 0;  // valid while equal to the mesh's generation
+    Vec3 position;
+    float x = 0, y = 0, z = 0, w = 1;
+    uint32_t normal = 0, surface = 0, colour = 0;
+  };
+  std::vector<VertexSlot> slots = {};
+  uint32_t generation = 0;
+  std::vector<raster::ClipVertex> corner = {};
+  std::vector<uint8_t> coloured = {}, keep = {};
+
   void mesh(const Mesh& m, const Mat4& world, const Inherited& in, const ClippedVisual* clip) {
     const Mat4 to_clip = world * view * proj;
     const Mat4 back = inverse(world);
-    std::vector<Vec3> positions(m.vertex_count());
-    for (size_t i = 0; i < positions.size(); ++i) positions[i] = transform_point(world, m.vertex(i));
     // Normals go through the inverse transpose so that scaled frames light correctly.
     auto world_normal = [&](Vec3 n) {
       return normalise({back.m[0][0] * n.x + back.m[0][1] * n.y + back.m[0][2] * n.z,
@@ -115,7 +129,32 @@ struct Pass {
       case Quality::kGouraud: state.shade = raster::ShadeMode::kGouraud; break;
       default: state.shade = raster::ShadeMode::kFlat; break;
     }
-    std::vector<raster::ClipVertex> corner;
+    const bool lit_corners = m.quality == Quality::kGouraud || m.quality == Quality::kWireframe;
+
+    // Each vertex is transformed once, and lit once per normal and surface,
+    // however many faces share it.
+    if (slots.size() < m.vertex_count()) slots.resize(m.vertex_count());
+    const uint32_t gen = ++generation;
+    VertexSlot spare;  // for a vertex index beyond the mesh
+    auto vertex = [&](uint32_t vi) -> const VertexSlot& {
+      VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+      if (s.stamp == gen && &s != &spare) return s;
+      const Vec3 p = m.vertex(vi);
+      s.stamp = gen;
+      s.position = transform_point(world, p);
+      const Vec4 c = transform4(to_clip, {p.x, p.y, p.z, 1});
+      s.x = c.x, s.y = c.y, s.z = c.z, s.w = c.w;
+      return s;
+    };
+
+    raster::RenderState fs = state;
+    bool state_set = false;  // fs is the rasterizer's state
+    const Texture* source = nullptr;
+    const raster::Texture* device_texture = nullptr;
+    bool texture_known = false;
+    uint32_t surface = 0;
+    Colour surface_diffuse;
+    Material surface_material;
     for (size_t fi = 0; fi < m.face_count(); ++fi) {
       const Face& f = m.face(fi);
       SurfacePoint sp;
@@ -127,37 +166,102 @@ struct Pass {
         if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
         if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
       }
-      raster::RenderState fs = state;
-      fs.texture = device.textures.get(f.texture);
-      fs.colour_key = f.texture && f.texture->transparency;
-      fs.mipmaps = f.texture && f.texture->mipmap;
-      fs.blend = sp.diffuse.a < 1;
-      const Vec3 plane = world_normal(m.face_normal(fi));
-      uint32_t flat_colour = argb(sp.diffuse);
-      if (m.quality == Quality::kFlat) {
-        Vec3 centre;
-        for (uint32_t v : f.vertices) centre = centre + positions[v];
-        sp.position = centre * (1.0f / float(f.vertices.size()));
-        sp.normal = plane;
-        flat_colour = argb(light_point(ctx, sp));
+      // Faces in a row with the same surface share the colours lit for it.
+      if (surface == 0 || !(sp.diffuse == surface_diffuse) || !(sp.material == surface_material)) {
+        ++surface;
+        surface_diffuse = sp.diffuse;
+        surface_material = sp.material;
       }
-      corner.clear();
-      for (size_t k = 0; k < f.vertices.size(); ++k) {
+      if (!texture_known || f.texture.get() != source) {
+        source = f.texture.get();
+        device_texture = device.textures.get(f.texture);
+        texture_known = true;
+      }
+      const bool colour_key = f.texture && f.texture->transparency;
+      const bool mipmaps = f.texture && f.texture->mipmap;
+      const bool blend = sp.diffuse.a < 1;
+      if (fs.texture != device_texture || fs.colour_key != colour_key || fs.mipmaps != mipmaps || fs.blend != blend) {
+        fs.texture = device_texture;
+        fs.colour_key = colour_key;
+        fs.mipmaps = mipmaps;
+        fs.blend = blend;
+        state_set = false;
+      }
+
+      const size_t n = f.vertices.size();
+      corner.resize(n);
+      for (size_t k = 0; k < n; ++k) {
         const uint32_t vi = f.vertices[k];
-        raster::ClipVertex v = clip_vertex(to_clip, m.vertex(vi));
+        const VertexSlot& s = vertex(vi);
+        raster::ClipVertex& v = corner[k];
+        v = {};
+        v.x = s.x, v.y = s.y, v.z = s.z, v.w = s.w;
         const TexCoord uv = m.texcoord(vi);
         v.u = uv.u;
         v.v = uv.v;
-        if (m.quality == Quality::kGouraud || m.quality == Quality::kWireframe) {
-          sp.position = positions[vi];
-          sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : plane;
-          v.diffuse = argb(light_point(ctx, sp));
-        } else {
-          v.diffuse = flat_colour;
-        }
-        corner.push_back(v);
       }
-      for (size_t k = 1; k + 1 < corner.size(); ++k) submit(fs, corner[0], corner[k], corner[k + 1]);
+      // Opaque triangles the rasterizer would throw away are left unlit.
+      keep.assign(n, 1);
+      bool any = false;
+      if (!blend) {
+        for (size_t k = 1; k + 1 < n; ++k) {
+          keep[k] = !raster::draws_nothing(fs, r.viewport(), corner[0], corner[k], corner[k + 1]);
+          any |= keep[k] != 0;
+        }
+        if (!any) continue;
+      }
+
+      std::optional<Vec3> plane;
+      auto face_plane = [&] {
+        if (!plane) plane = world_normal(m.face_normal(fi));
+        return *plane;
+      };
+      uint32_t flat_colour = argb(sp.diffuse);
+      if (m.quality == Quality::kFlat) {
+        Vec3 centre;
+        for (uint32_t v : f.vertices) centre = centre + vertex(v).position;
+        sp.position = centre * (1.0f / float(n));
+        sp.normal = face_plane();
+        flat_colour = argb(light_point(ctx, sp));
+      }
+      auto colour = [&](size_t k) {
+        if (coloured[k]) return;
+        coloured[k] = 1;
+        if (!lit_corners) {
+          corner[k].diffuse = flat_colour;
+          return;
+        }
+        const uint32_t vi = f.vertices[k];
+        VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+        const bool cached = k < f.normals.size() && &s != &spare;
+        if (cached && s.lit_stamp == gen && s.normal == f.normals[k] && s.surface == surface) {
+          corner[k].diffuse = s.colour;
+          return;
+        }
+        sp.position = vertex(vi).position;
+        sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : face_plane();
+        corner[k].diffuse = argb(light_point(ctx, sp));
+        if (cached) {
+          s.lit_stamp = gen;
+          s.normal = f.normals[k];
+          s.surface = surface;
+          s.colour = corner[k].diffuse;
+        }
+      };
+      coloured.assign(n, 0);
+      for (size_t k = 1; k + 1 < n; ++k) {
+        if (!keep[k]) continue;
+        colour(0), colour(k), colour(k + 1);
+        if (blend) {
+          translucent.add(fs, corner[0], corner[k], corner[k + 1]);
+        } else {
+          if (!state_set) {
+            r.set_state(fs);
+            state_set = true;
+          }
+          r.draw_triangle(corner[0], corner[k], corner[k + 1]);
+        }
+      }
     }
   }
 
