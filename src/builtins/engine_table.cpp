@@ -12,6 +12,7 @@
 #include "builtins/math_builtins.h"
 #include "builtins/math_time.h"
 #include "builtins/motion_builtins.h"
+#include "builtins/network_builtins.h"
 #include "builtins/poly_collision_builtins.h"
 #include "builtins/race_builtins.h"
 #include "builtins/run_builtins.h"

@@ -26,6 +26,7 @@ struct HarnessOptions {
   std::string screenshot_file;   // PNG of the picture shown after the last step ...
   int64_t screenshot_step = -1;  // ... or after this logic step
   std::string audio_out_file;    // WAV of what a listener heard (headless jobs)
+  bool realtime = false;         // a headless run paced by the real clock
 };
 
 struct EngineState {

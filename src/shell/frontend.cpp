@@ -11,7 +11,7 @@ const char* const kUsage =
     "       vexor run PROJECT.prj [OPTIONS]\n"
     "       vexor job --mode N [--project P] [--element E] [OPTIONS]\n"
     "       vexor init DIR\n"
-    "options: --headless --window --steps N --input FILE --dump-state FILE\n"
+    "options: --headless --realtime --window --steps N --input FILE --dump-state FILE\n"
     "         --screenshot FILE.png [--screenshot-step K] --audio-out FILE.wav --args \"/n ...\"\n";
 
 namespace {
@@ -62,6 +62,8 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
     const std::string* v = nullptr;
     if (a == "--headless") {
       inv.harness.headless = true;
+    } else if (a == "--realtime") {
+      inv.harness.realtime = true;
     } else if (a == "--window") {
       inv.harness.windowed = true;
     } else if (a == "--steps") {

@@ -11,7 +11,11 @@
 #include "platform/window/null_window.h"
 #include "core/arena.h"
 #include "core/engine_settings.h"
+#include "core/net_state.h"
 #include "core/screenshot.h"
+#include "net/net_start.h"
+#include "net/session_link.h"
+#include "platform/session/enet_provider.h"
 #include "present/sound.h"
 #include "shell/dispatcher.h"
 #include "shell/frontend.h"
@@ -108,7 +112,9 @@ int run_engine(const Invocation& inv) {
   EngineState& s = engine();
   s.numbers = parse_command_line(inv.numbers_text);
   s.harness = inv.harness;
-  s.clock = std::make_unique<Clock>(inv.harness.headless);
+  // A headless run keeps virtual time unless it is asked to follow the
+  // real clock as a window does.
+  s.clock = std::make_unique<Clock>(inv.harness.headless && !inv.harness.realtime);
   s.input.text.clear();
 
   std::string error;
@@ -130,8 +136,7 @@ int run_engine(const Invocation& inv) {
   }
   load_lookup_tables(s.data_folder);
 
-  // The network start joins here once sessions exist.
-  s.netmode_present = fs::exists(s.working_folder + "netmode.ini");
+  s.netmode_present = fs::exists(s.working_folder + net::kNetmodeIniName);
 
   settings() = settings_read(settings_path());
 
@@ -142,7 +147,15 @@ int run_engine(const Invocation& inv) {
     std::string why;
     if (!ui::toolkit_start(&why)) std::fprintf(stderr, "vexor: %s; boxes are not drawn\n", why.c_str());
     set_abandon_handler(write_harness_outputs_and_leave);
-    run_dispatcher();
+    // The connection dialog is drawn in the engine's own window, so the
+    // network starts once the window is there; declining ends the process.
+    if (s.netmode_present) net::set_provider(session::make_enet_provider());
+    const bool go_on = !s.netmode_present || net::network_start(s.working_folder);
+    // Other machines play in real time: a headless run in a session keeps
+    // pace with them.
+    if (net_state().connected && s.clock->is_virtual()) s.clock = std::make_unique<Clock>(false);
+    if (go_on) run_dispatcher();
+    net::network_stop();
     ui::toolkit_stop();
     if (!inv.harness.dump_state_file.empty() && !write_state_dump(inv.harness.dump_state_file)) {
       std::fprintf(stderr, "vexor: cannot write %s\n", inv.harness.dump_state_file.c_str());

@@ -18,7 +18,9 @@
 #include "core/message_box.h"
 #include "core/screenshot.h"
 #include "core/engine_state.h"
+#include "core/net_state.h"
 #include "sim/collision_pass.h"
+#include "sim/network_sync.h"
 #include "sim/element_update.h"
 #include "sim/render_step.h"
 #include "ui/boxes.h"
@@ -95,7 +97,9 @@ void start_run(SavedAroundRun* saved) {
   load.build_scene = scene_setup;
   load.before_load = [] { ui::choice_box(kLoadingText, "", ""); };
   load.before_init = [] { ui::choice_box(kInitializingText, "", ""); };
+  load.network_active = net_state().connected;
   load_project_objects(load);
+  if (load.network_active) network_project_loaded();
   handle_table_clear();
   screen_texts_reset();
   ui::choice_box(kCompilingText, "", "");

@@ -9,6 +9,7 @@
 #include "builtins/engine_table.h"
 #include "brain/keyword_list.h"
 #include "builtins/math_builtins.h"
+#include "builtins/network_builtins.h"
 #include "present/colour_builtins.h"
 
 namespace vexor {
@@ -95,7 +96,7 @@ TEST(BrainBuiltinTableTest, NumericPrimitivesAreWired) {
   EXPECT_EQ(row("factor_512")->handler, &builtin_factor_512);
   EXPECT_EQ(row("random")->handler, &builtin_random);
   EXPECT_EQ(row("background_color")->handler, &builtin_background_color);
-  EXPECT_EQ(row("host")->handler, &builtin_unbuilt);
+  EXPECT_EQ(row("host")->handler, &builtin_host);
   EXPECT_EQ(builtin_unbuilt(1, 2, 3, 4, 5, 6), 0);
 }
 

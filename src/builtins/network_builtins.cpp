@@ -1,0 +1,96 @@
+#include "builtins/network_builtins.h"
+
+#include <algorithm>
+#include <string>
+
+#include "builtins/builtin_args.h"
+#include "builtins/handle_table.h"
+#include "core/arena.h"
+#include "core/net_state.h"
+#include "core/run_state.h"
+#include "world/references.h"
+
+namespace vexor {
+
+namespace {
+
+// Negative numbers are no machine; numbers above 100 are taken as 100.
+int32_t machine_arg(int32_t n) { return std::clamp<int32_t>(n, 0, kMaxMachine); }
+
+bool counts_in_mode(const ElementRecord& e, int32_t mode) {
+  switch (mode < 0 ? -static_cast<int64_t>(mode) : mode) {
+    case 1: return true;
+    case 2: return !is_on(e);
+    case 3: return is_on(e);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+VEXOR_BUILTIN(builtin_machine_number_set) {
+  const int32_t n = machine_arg(a1);
+  net_state().machine_number = n;
+  return n;
+}
+
+VEXOR_BUILTIN(builtin_machine_number) { return net_state().machine_number; }
+
+VEXOR_BUILTIN(builtin_machine_status) {
+  const int32_t n = machine_arg(a1);
+  if (n == 0) return 0;
+  NetState& net = net_state();
+  std::lock_guard<std::mutex> hold(net.lock);
+  // Another machine sending with our own number counts against it.
+  if (n == net.machine_number) return net.activity[n] > 0 ? 2 : 1;
+  return net.activity[n];
+}
+
+VEXOR_BUILTIN(builtin_network_mismatch) {
+  NetState& net = net_state();
+  if (run_state().step_counter % 64 == 0) net.mismatch = false;
+  return net.mismatch ? -1 : 0;
+}
+
+VEXOR_BUILTIN(builtin_network_mode) { return net_state().connected ? -1 : 0; }
+
+VEXOR_BUILTIN(builtin_host) { return net_state().connected && net_state().host ? -1 : 0; }
+
+VEXOR_BUILTIN(builtin_machine_element) {
+  const ElementRecord* e = element_arg(a1);
+  return e ? e->machine_number : 0;
+}
+
+VEXOR_BUILTIN(builtin_machine_element_find) {
+  const int32_t start = a1, mask = a2, machine = a3, mode = a4;
+  if (!element_arg(start)) return 0;
+  const int from = element_index(start);
+  const int last = last_element_index();
+  // Neither the project's last element (forward) nor element 0 (backward)
+  // is examined.
+  const int step = mode >= 0 ? 1 : -1;
+  for (int i = from + step; mode >= 0 ? i < last : i > 0; i += step) {
+    const ElementRecord& e = arena().elements[i];
+    if ((e.element_id & mask) != 0 && e.machine_number == machine && counts_in_mode(e, mode)) return element_ref(i);
+  }
+  return 0;
+}
+
+VEXOR_BUILTIN(builtin_str_send) {
+  NetState& net = net_state();
+  std::string text;
+  if (!net.connected || !net.send_text || !text_argument(a1, &text) || text.empty()) return 0;
+  return net.send_text(text, a2) ? -1 : 0;
+}
+
+VEXOR_BUILTIN(builtin_str_poll) {
+  if (!net_state().connected || static_cast<uint32_t>(a1) >= kStringHandleLimit) return 0;
+  const HandleBlock* variable = handle_table().block(a1);
+  if (!variable) return 0;
+  block_store_text(*variable, "");
+  std::string text;
+  if (net_take_text(a2, &text)) block_store_text(*variable, text);
+  return 0;
+}
+
+}  // namespace vexor
