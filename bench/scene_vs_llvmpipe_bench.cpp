@@ -50,6 +50,7 @@
 #include "platform/display/surface.h"
 #include "platform/raster/front.h"
 #include "platform/raster/raster.h"
+#include "platform/raster/raster_internal.h"
 #include "platform/rm/frame.h"
 #include "platform/rm/light.h"
 #include "platform/rm/mesh.h"
@@ -684,5 +685,39 @@ BENCHMARK(BM_SceneBreakdown)
     ->Args({1, 0, 32})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---------------------------------------------------------------- span loops
+
+// Our scene at the nearest filter with each level of span loops: one pixel
+// at a time, blocks on SSE2, blocks on AVX2 (a level the processor lacks
+// is reported and skipped). over_one_pixel is this row's frames per
+// processor second over the one-pixel row's, both measured in this run.
+void BM_SceneOursSpanLevel(benchmark::State& state) {
+  using raster::detail::SpanIsa;
+  static double one_pixel_cpu_ms = 0;
+  const auto wanted = static_cast<SpanIsa>(state.range(0));
+  const SpanIsa before = raster::detail::span_isa();
+  if (raster::detail::set_span_isa(wanted) != wanted) {
+    raster::detail::set_span_isa(before);
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  OurScene scene(SceneMode{});
+  scene.draw();
+  const std::clock_t cpu_start = std::clock();
+  for (auto _ : state) {
+    scene.draw();
+    benchmark::DoNotOptimize(scene.surface.row(kHeight / 2));
+  }
+  const double cpu_ms =
+      static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC * 1e3 / static_cast<double>(state.iterations());
+  raster::detail::set_span_isa(before);
+  if (wanted == SpanIsa::kScalar) one_pixel_cpu_ms = cpu_ms;
+  state.counters["cpu_ms_per_frame"] = cpu_ms;
+  if (one_pixel_cpu_ms > 0) state.counters["over_one_pixel"] = one_pixel_cpu_ms / cpu_ms;
+  static const char* const kNames[] = {"one pixel", "SSE2 blocks", "AVX2 blocks"};
+  state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_SceneOursSpanLevel)->ArgName("level")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST(RasterFill, TrianglesSharingEdgesCoverEveryPixelExactlyOnce) {
       {{{31, 8}, {24, 31}, {4, 28}, {1, 10}, {12, 1}}, true, {16, 16}},          // fan around a centre point
       {{{1, 16.5f}, {31, 16.5f}, {31, 30}, {1, 30}}, false, {}},                  // horizontal edges through centres
       {{{9.5f, 1}, {20.5f, 1}, {20.5f, 31}, {9.5f, 31}}, true, {15, 16.5f}},      // vertical edges through centres
+      {{{-20.3f, -40.7f}, {30.6f, -10.2f}, {28.1f, 31.4f}, {-5.5f, 25.9f}}, false, {}},  // rows start above the target
   };
   for (size_t k = 0; k < std::size(polygons); ++k) {
     const auto& poly = polygons[k].outline;

@@ -61,8 +61,19 @@ struct SpanKey {
 inline constexpr int kDepthModes = 4, kColourStages = 3, kTextureStages = 9;
 inline constexpr int kSpanTableHalf = kDepthModes * kColourStages * kTextureStages * 2 * 2;
 SpanFn select_span(const SpanKey& key);
-extern const std::array<SpanFn, kSpanTableHalf> kSpans565;
-extern const std::array<SpanFn, kSpanTableHalf> kSpans8888;
+// One-pixel loops, and the same in blocks of eight for each instruction set.
+extern const std::array<SpanFn, kSpanTableHalf> kSpans565, kSpans8888;
+extern const std::array<SpanFn, kSpanTableHalf> kSpans565Sse2, kSpans8888Sse2;
+extern const std::array<SpanFn, kSpanTableHalf> kSpans565Avx2, kSpans8888Avx2;
+
+// Which span loops select_span hands out. All give the same pixels. The
+// default is the widest the processor runs; VEXOR_SIMD=scalar, sse2 or avx2
+// in the environment lowers it (a level the processor lacks is not taken).
+enum class SpanIsa : uint8_t { kScalar, kSse2, kAvx2 };
+SpanIsa span_isa();
+// Overrides the level for spans selected from now on (clamped to what the
+// processor runs); returns the level in effect.
+SpanIsa set_span_isa(SpanIsa isa);
 
 // A vertex on its way through clipping: clip-space position and every
 // attribute as a float (colours 0..255, fog 0..1), indexed by ClipField.

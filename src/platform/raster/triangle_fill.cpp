@@ -42,6 +42,29 @@ Edge make_edge(int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
   return e;
 }
 
+// floor(n / d) for n = n0 + i * dn on row i, d > 0: q and r with
+// n = q d + r, 0 <= r < d, stepped by the whole and remainder parts of dn.
+struct EdgeStep {
+  int64_t q, r, dq, dr, d;
+  bool left;
+  void advance() {
+    q += dq;
+    r += dr;
+    if (r >= d) r -= d, ++q;
+  }
+};
+
+EdgeStep make_step(int64_t n0, int64_t dn, int64_t d, bool left) {
+  EdgeStep s;
+  s.q = floor_div(n0, d);
+  s.r = n0 - s.q * d;
+  s.dq = floor_div(dn, d);
+  s.dr = dn - s.dq * d;
+  s.d = d;
+  s.left = left;
+  return s;
+}
+
 Planes make_planes(const RasterPoint* v[3], const float px[3], const float py[3]) {
   Planes p;
   p.origin_x = px[0];
@@ -95,15 +118,38 @@ FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint*
   }
   const Planes planes = make_planes(v, px, py);
 
+  // Each sloped edge bounds the row as floor(N / D) with N growing by a
+  // fixed amount per row: quotient and remainder are stepped exactly, so
+  // the bounds equal the per-row divisions without doing them.
+  EdgeStep steps[3];
+  int sloped = 0;
+  const Edge* flat[3];
+  int flats = 0;
+  const int64_t yc0 = top * kSubPixels + half;
+  for (const Edge& e : edges) {
+    const int64_t k = e.b * yc0 + e.c;
+    if (e.a > 0) {
+      // ceil((-k - half a) / (16 a)) = floor((-k - half a + 16 a - 1) / (16 a))
+      const int64_t d = kSubPixels * e.a;
+      steps[sloped++] = make_step(-k - half * e.a + d - 1, -kSubPixels * e.b, d, true);
+    } else if (e.a < 0) {
+      steps[sloped++] = make_step(k + half * e.a, kSubPixels * e.b, -kSubPixels * e.a, false);
+    } else {
+      flat[flats++] = &e;
+    }
+  }
+
   for (int y = top; y <= bottom; ++y) {
     const int64_t yc = y * kSubPixels + half;
     int64_t left = scissor.left, right = scissor.right - 1;
-    for (const Edge& e : edges) {
-      const int64_t k = e.b * yc + e.c;
-      if (e.a > 0) left = std::max(left, ceil_div(-k - half * e.a, kSubPixels * e.a));
-      else if (e.a < 0) right = std::min(right, floor_div(k + half * e.a, -kSubPixels * e.a));
-      else if (k < 0) right = left - 1;
+    for (int i = 0; i < sloped; ++i) {
+      EdgeStep& s = steps[i];
+      if (s.left) left = std::max(left, s.q);
+      else right = std::min(right, s.q);
+      s.advance();
     }
+    for (int i = 0; i < flats; ++i)
+      if (flat[i]->b * yc + flat[i]->c < 0) right = left - 1;
     if (left <= right) result.pixels += span(ctx, planes, y, static_cast<int>(left), static_cast<int>(right) + 1);
   }
   return result;
