@@ -21,9 +21,9 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(st
 
 bool matches(const ElementRecord& e, int32_t mask) { return (e.element_id & mask) != 0; }
 
-// Does `element_find` count an element in this mode? ±1 always, ±2 when
-// off, ±3 when on; other modes never.
-bool counts_in_mode(const ElementRecord& e, int32_t mode) {
+}  // namespace
+
+bool counts_in_find_mode(const ElementRecord& e, int32_t mode) {
   switch (mode < 0 ? -static_cast<int64_t>(mode) : mode) {
     case 1: return true;
     case 2: return !is_on(e);
@@ -31,8 +31,6 @@ bool counts_in_mode(const ElementRecord& e, int32_t mode) {
     default: return false;
   }
 }
-
-}  // namespace
 
 VEXOR_BUILTIN(builtin_element) {
   std::string name;
@@ -56,7 +54,7 @@ VEXOR_BUILTIN(builtin_element_find) {
   const int step = mode >= 0 ? 1 : -1;
   for (int i = from + step; mode >= 0 ? i < last : i > 0; i += step) {
     const ElementRecord& e = arena().elements[i];
-    if (matches(e, mask) && counts_in_mode(e, mode) && --count == 0) return element_ref(i);
+    if (matches(e, mask) && counts_in_find_mode(e, mode) && --count == 0) return element_ref(i);
   }
   return 0;
 }

@@ -5,11 +5,16 @@
 #pragma once
 
 #include "core/builtin_abi.h"
+#include "core/element_record.h"
 
 namespace vexor {
 
 // Mask of `random_element`: it takes no mask, so every group bit matches.
 inline constexpr int32_t kRandomElementMask = -1;
+
+// Does a search in this mode count the element? Modes ±1 always, ±2 when it
+// is off, ±3 when it is on; other modes never.
+bool counts_in_find_mode(const ElementRecord& e, int32_t mode);
 
 VEXOR_BUILTIN(builtin_element);          // name text → reference; -1 and the error box when unknown
 VEXOR_BUILTIN(builtin_element_find);     // start, mask, count, mode → reference or 0

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/builtin_args.h"
+#include "builtins/element_search.h"
 #include "builtins/handle_table.h"
 #include "core/arena.h"
 #include "core/net_state.h"
@@ -16,15 +17,6 @@ namespace {
 
 // Negative numbers are no machine; numbers above 100 are taken as 100.
 int32_t machine_arg(int32_t n) { return std::clamp<int32_t>(n, 0, kMaxMachine); }
-
-bool counts_in_mode(const ElementRecord& e, int32_t mode) {
-  switch (mode < 0 ? -static_cast<int64_t>(mode) : mode) {
-    case 1: return true;
-    case 2: return !is_on(e);
-    case 3: return is_on(e);
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -71,7 +63,7 @@ VEXOR_BUILTIN(builtin_machine_element_find) {
   const int step = mode >= 0 ? 1 : -1;
   for (int i = from + step; mode >= 0 ? i < last : i > 0; i += step) {
     const ElementRecord& e = arena().elements[i];
-    if ((e.element_id & mask) != 0 && e.machine_number == machine && counts_in_mode(e, mode)) return element_ref(i);
+    if ((e.element_id & mask) != 0 && e.machine_number == machine && counts_in_find_mode(e, mode)) return element_ref(i);
   }
   return 0;
 }

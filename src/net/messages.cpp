@@ -123,7 +123,12 @@ GameVerdict receive_game_message(std::span<const uint8_t> bytes) {
     slot[0] = kSlotFresh;
     at += size;
   }
-  if (n.active_peers > 0 && ++n.received_since_send >= n.active_peers) {
+  // Heard from every active peer since the last send: answer at the next
+  // frame. Before any peer counts as active that is every message, so the
+  // state keeps flowing while the counters fill; a position correction
+  // carried as velocity until the next message would overshoot if messages
+  // came only every 90 frames.
+  if (++n.received_since_send >= n.active_peers) {
     n.received_since_send = 0;
     n.send_countdown = 0;
   }

@@ -104,6 +104,20 @@ TEST_F(SessionLinkTest, SendsAtOnceAfterAMessageFromEveryActivePeer) {
   EXPECT_EQ(sends(), 2u) << "then the countdown runs again";
 }
 
+TEST_F(SessionLinkTest, BeforeAnyPeerIsActiveEveryMessageIsAnsweredAtTheNextFrame) {
+  open();
+  NetState& n = net_state();
+  frame();  // the first send; the countdown starts at 90
+  ASSERT_EQ(n.active_peers, 0);
+  other_->broadcast(Bytes().i32(kKey).u16(4).v, session::Delivery::kLatestState);
+  ASSERT_TRUE(wait_for([&n] {
+    std::lock_guard<std::mutex> hold(n.lock);
+    return n.send_countdown == 0;
+  }));
+  frame();
+  EXPECT_EQ(sends(), 2u);
+}
+
 TEST_F(SessionLinkTest, ReceiveThreadAppliesMessagesSurvivesJunkAndStopsWhenWoken) {
   open();
   NetState& n = net_state();

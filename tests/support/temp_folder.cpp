@@ -38,7 +38,7 @@ std::string TempFolder::read(const std::string& name) const {
   return s.str();
 }
 
-int run_vexor(const std::string& folder, const std::vector<std::string>& args) {
+int start_vexor(const std::string& folder, const std::vector<std::string>& args) {
   std::vector<std::string> words{VEXOR_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -50,9 +50,17 @@ int run_vexor(const std::string& folder, const std::vector<std::string>& args) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+int wait_vexor(int pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_vexor(const std::string& folder, const std::vector<std::string>& args) {
+  return wait_vexor(start_vexor(folder, args));
 }
 
 std::vector<std::string> list_files(const std::string& folder) {

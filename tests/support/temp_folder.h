@@ -25,6 +25,11 @@ class TempFolder {
 
 // Runs the engine binary in `folder` with `args`; its exit status.
 int run_vexor(const std::string& folder, const std::vector<std::string>& args);
+// Starts the engine binary in `folder` with `args` without waiting; its
+// process id, for wait_vexor or for ending it as a crash would.
+int start_vexor(const std::string& folder, const std::vector<std::string>& args);
+// Waits for a started engine; its exit status, -1 when a signal ended it.
+int wait_vexor(int pid);
 
 // The names of every file below `folder`, relative, sorted.
 std::vector<std::string> list_files(const std::string& folder);
