@@ -18,10 +18,14 @@ constexpr Reg kArgumentRegisters[5] = {kEax, kEbx, kEcx, kEdx, kEsi};
 // as argument registers. The first four are not kept across a call.
 constexpr Reg kCallerSaved[] = {kR8, kR9, kR10, kR11};
 constexpr Reg kCalleeSaved[] = {kR12, kR13, kR14, kR15, kEbp};
+// Registers variables are kept in, the argument registers first: statements
+// without calls never use them for anything else.
+constexpr Reg kCacheOrder[] = {kEbx, kEsi, kEbp, kR15, kR14, kR13, kR12, kR11, kR10, kR9, kR8};
 
 // Where a value is while the statement is emitted.
 struct Loc {
-  enum Kind : uint8_t { kNone, kImm, kReg, kVar, kElem, kCell } kind = kNone;
+  // kCached: a variable's register, read only.
+  enum Kind : uint8_t { kNone, kImm, kReg, kVar, kElem, kCell, kCached } kind = kNone;
   int32_t v = 0;  // immediate, displacement, element offset or cell address
   Reg r = kEax;
 };
@@ -31,22 +35,25 @@ uint8_t log2_of(uint32_t v) { return static_cast<uint8_t>(__builtin_ctz(v)); }
 
 class Emitter {
  public:
-  Emitter(CodeCursor& c, const StatementIr& ir) : c_(c), ir_(ir), loc_(ir.nodes.size()), live_(ir.nodes.size()) {
+  Emitter(CodeCursor& c, const StatementIr& ir, VarCache* cache)
+      : c_(c), ir_(ir), loc_(ir.nodes.size()), live_(ir.nodes.size()), cache_(cache) {
     owner_.fill(-1);
+    cached_.fill(0);
   }
 
   uint32_t run(IrSink sink, int32_t disp) {
     const int last = ir_.acc;
     if (last < 0) return c_.pos;
+    start_cache(sink, disp);
     for (int n = 0; n <= last; ++n) {
       if (sink == IrSink::kBranchIfZero && n == last && fused_branch(n)) return c_.pos;
       node(n);
     }
     to_eax(last);
-    if (sink == IrSink::kStore) emit_mov_mdr(c_, kEdi, disp, kEax);
+    if (sink == IrSink::kStore) store(disp);
     if (sink != IrSink::kBranchIfZero) return c_.pos;
     emit_test_rr(c_, kEax, kEax);
-    return emit_jcc_near(c_, Cond::kE);
+    return branch_if(Cond::kE);
   }
 
  private:
@@ -56,6 +63,95 @@ class Emitter {
   std::vector<char> live_;
   std::array<int, 16> owner_;
   int next_cell_ = 0;
+  VarCache* cache_;                // null: variables live in the record only
+  std::array<char, 16> cached_;   // registers holding a variable
+
+  static bool cacheable_disp(int32_t d) { return (d & 3) == 0; }
+
+  // A statement with a call, or one touching a variable at an odd offset
+  // that could overlap a kept one, starts from the record.
+  void start_cache(IrSink sink, int32_t disp) {
+    if (!cache_) return;
+    bool plain = sink != IrSink::kStore || cacheable_disp(disp);
+    for (const IrNode& x : ir_.nodes) {
+      if (x.op == IrOp::kCall || (x.op == IrOp::kLoadVar && !cacheable_disp(x.value))) plain = false;
+    }
+    if (!plain) {
+      flush_var_cache(c_, *cache_, true);
+      cache_ = nullptr;
+      return;
+    }
+    ++cache_->stamp;
+    for (int i = 0; i < cache_->count; ++i) cached_[cache_->entries[i].r] = 1;
+  }
+
+  VarCache::Entry* find_cached(int32_t d) {
+    for (int i = 0; i < cache_->count; ++i)
+      if (cache_->entries[i].disp == d) return &cache_->entries[i];
+    return nullptr;
+  }
+
+  // A register for variable d: a free one, else the least recently used
+  // variable's not read by this statement (written back first).
+  VarCache::Entry* new_cached(int32_t d) {
+    VarCache& vc = *cache_;
+    VarCache::Entry* e = nullptr;
+    if (vc.count < VarCache::kCapacity) {
+      for (Reg r : kCacheOrder) {
+        if (free_reg(r)) {
+          e = &vc.entries[vc.count++];
+          e->r = r;
+          cached_[r] = 1;
+          break;
+        }
+      }
+    } else {
+      for (int i = 0; i < vc.count; ++i) {
+        VarCache::Entry& x = vc.entries[i];
+        if (x.used != vc.stamp && (!e || x.used < e->used)) e = &x;
+      }
+      if (e && e->dirty) emit_mov_mdr(c_, kEdi, e->disp, e->r);
+    }
+    if (!e) return nullptr;
+    e->disp = d;
+    e->dirty = false;
+    e->used = vc.stamp;
+    return e;
+  }
+
+  void load_var(int n, int32_t d) {
+    if (cache_) {
+      // A variable that is the whole value goes straight to EAX.
+      VarCache::Entry* e = find_cached(d);
+      if (!e && n != ir_.acc && (e = new_cached(d)) != nullptr) emit_mov_rmd(c_, e->r, kEdi, d);
+      if (e) {
+        e->used = cache_->stamp;
+        set(n, {Loc::kCached, 0, e->r});
+        return;
+      }
+    }
+    set(n, {Loc::kVar, d});
+  }
+
+  // The statement's value, in EAX, becomes variable d: its register when
+  // it has one, else the record (a variable only written gains nothing).
+  void store(int32_t d) {
+    VarCache::Entry* e = cache_ ? find_cached(d) : nullptr;
+    if (!e) {
+      emit_mov_mdr(c_, kEdi, d, kEax);
+      return;
+    }
+    emit_mov_rr(c_, e->r, kEax);
+    e->dirty = true;
+    e->used = cache_->stamp;
+  }
+
+  // The jump of an `if`: changed variables go back to the record first
+  // (moves leave the flags alone); the fall-through keeps the registers.
+  uint32_t branch_if(Cond cond) {
+    if (cache_) flush_var_cache(c_, *cache_, false);
+    return emit_jcc_near(c_, cond);
+  }
 
   void set(int n, Loc l) {
     loc_[n] = l;
@@ -72,7 +168,7 @@ class Emitter {
     return l;
   }
 
-  bool free_reg(Reg r) const { return owner_[r] < 0; }
+  bool free_reg(Reg r) const { return owner_[r] < 0 && !cached_[r]; }
 
   // From the last cell down: reference statements use the first ones.
   int32_t next_cell() {
@@ -93,12 +189,14 @@ class Emitter {
       if (free_reg(r)) return r;
     for (Reg r : kCalleeSaved)
       if (free_reg(r)) return r;
-    // Deep expressions: the oldest value goes to a cell.
-    Reg oldest = kCalleeSaved[0];
-    for (Reg r : kCallerSaved)
-      if (owner_[r] < owner_[oldest]) oldest = r;
-    for (Reg r : kCalleeSaved)
-      if (owner_[r] < owner_[oldest]) oldest = r;
+    // Deep expressions: the oldest value goes to a cell. At most six of
+    // these registers keep variables, so some hold values.
+    Reg oldest = kEax;
+    auto older = [&](Reg r) {
+      if (owner_[r] >= 0 && (oldest == kEax || owner_[r] < owner_[oldest])) oldest = r;
+    };
+    for (Reg r : kCallerSaved) older(r);
+    for (Reg r : kCalleeSaved) older(r);
     spill(oldest);
     return oldest;
   }
@@ -106,7 +204,8 @@ class Emitter {
   void load(Reg r, const Loc& l) {
     switch (l.kind) {
       case Loc::kImm: emit_mov_ri(c_, r, l.v); break;
-      case Loc::kReg: if (l.r != r) emit_mov_rr(c_, r, l.r); break;
+      case Loc::kReg:
+      case Loc::kCached: if (l.r != r) emit_mov_rr(c_, r, l.r); break;
       case Loc::kVar: emit_mov_rmd(c_, r, kEdi, l.v); break;
       case Loc::kElem: emit_lea_rmd(c_, r, kEdi, l.v); break;
       case Loc::kCell: emit_mov_rma(c_, r, l.v); break;
@@ -133,7 +232,8 @@ class Emitter {
   void alu(Alu op, Reg r, const Loc& right) {
     switch (right.kind) {
       case Loc::kImm: emit_alu_ri(c_, op, r, right.v); break;
-      case Loc::kReg: emit_alu_rr(c_, op, r, right.r); break;
+      case Loc::kReg:
+      case Loc::kCached: emit_alu_rr(c_, op, r, right.r); break;
       case Loc::kVar: emit_alu_rmd(c_, op, r, kEdi, right.v); break;
       case Loc::kCell: emit_alu_rma(c_, op, r, right.v); break;
       default:
@@ -147,7 +247,7 @@ class Emitter {
     const IrNode& x = ir_.nodes[n];
     switch (x.op) {
       case IrOp::kConst: set(n, {Loc::kImm, x.value}); break;
-      case IrOp::kLoadVar: set(n, {Loc::kVar, x.value}); break;
+      case IrOp::kLoadVar: load_var(n, x.value); break;
       case IrOp::kElementAddress: set(n, {Loc::kElem, x.value}); break;
       case IrOp::kNeg: {
         Reg r = own(x.a, n);
@@ -203,13 +303,13 @@ class Emitter {
     Cond cond = comparison_cond(x.binary);
     emit_setcc_r8(c_, cond, kEax);
     emit_movzx_r8(c_, kEax, kEax);
-    emit_jcc_near(c_, negate_cond(cond));
+    branch_if(negate_cond(cond));
     return true;
   }
 
   void multiply(Reg r, const Loc& right) {
     if (right.kind != Loc::kImm) {
-      if (right.kind == Loc::kReg) emit_imul_rr(c_, r, right.r);
+      if (right.kind == Loc::kReg || right.kind == Loc::kCached) emit_imul_rr(c_, r, right.r);
       else if (right.kind == Loc::kVar) emit_imul_rmd(c_, r, kEdi, right.v);
       else if (right.kind == Loc::kCell) emit_imul_rma(c_, r, right.v);
       return;
@@ -361,8 +461,17 @@ DivisionMagic division_magic(int32_t d) {
   return {static_cast<int32_t>(q2 + 1), p - 32};
 }
 
-uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, int32_t disp) {
-  return Emitter(c, ir).run(sink, disp);
+uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, int32_t disp, VarCache* cache) {
+  return Emitter(c, ir, cache).run(sink, disp);
+}
+
+void flush_var_cache(CodeCursor& c, VarCache& cache, bool forget) {
+  for (int i = 0; i < cache.count; ++i) {
+    VarCache::Entry& e = cache.entries[i];
+    if (e.dirty) emit_mov_mdr(c, kEdi, e.disp, e.r);
+    e.dirty = false;
+  }
+  if (forget) cache.count = 0;
 }
 
 }  // namespace vexor
