@@ -431,6 +431,7 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
   if (bc.optimising) {
     call.execute = name == kExecuteBuiltin;
     call.value = bc.keywords.stubs[row];
+    call.handler = builtin.handler;
     bc.ir.acc = bc.ir.add(call);
     return true;
   }

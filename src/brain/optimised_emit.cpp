@@ -415,6 +415,27 @@ class Emitter {
     }
   }
 
+  // What the built-in's stub does, in line: the arguments go straight to
+  // the C++ argument registers. Only R8..R15 and EBP hold values here, and
+  // a1 and a5 are read before R8 and EDI are written.
+  void call_handler(const IrNode& x, const Loc* args) {
+    constexpr Reg kHandlerArgs[] = {kEdi, kEsi, kEdx, kEcx, kR8};
+    for (int i = 1; i < x.arg_count && i < 4; ++i) load(kHandlerArgs[i], args[i]);
+    if (x.arg_count > 0) load(kEax, args[0]);
+    if (x.arg_count > 4) load(kR8, args[4]);
+    if (x.execute) emit_work_check(c_);
+    emit_mov_rr(c_, kR9, kEdi);  // self
+    emit_push64(c_, kEbp);
+    emit_mov64_rr(c_, kEbp, kEsp);
+    emit_push64(c_, kEdi);
+    emit_alu64_ri8(c_, Alu::kAnd, kEsp, -16);  // gosubs leave any 8-byte alignment
+    if (x.arg_count > 0) emit_mov_rr(c_, kEdi, kEax);
+    emit_mov64_ri(c_, kEax, reinterpret_cast<uint64_t>(x.handler));
+    emit_call64_r(c_, kEax);
+    emit_mov64_rmd(c_, kEdi, kEbp, -8);
+    emit_leave(c_);
+  }
+
   void call(int n, const IrNode& x) {
     // The arguments keep their registers until they are loaded, so nothing
     // kept across the call moves into one of them.
@@ -422,9 +443,13 @@ class Emitter {
     keep_across_call();
     Loc args[5];
     for (int i = 0; i < x.arg_count; ++i) args[i] = take(x.args[i]);
-    for (int i = 0; i < x.arg_count; ++i) load(kArgumentRegisters[i], args[i]);
-    if (x.execute) emit_work_check(c_);
-    emit_call_near(c_, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(x.value))));
+    if (x.handler) {
+      call_handler(x, args);
+    } else {
+      for (int i = 0; i < x.arg_count; ++i) load(kArgumentRegisters[i], args[i]);
+      if (x.execute) emit_work_check(c_);
+      emit_call_near(c_, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(x.value))));
+    }
     Reg r = alloc();
     emit_mov_rr(c_, r, kEax);
     set(n, {Loc::kReg, 0, r});
