@@ -287,7 +287,17 @@ class Emitter {
     set(n, {Loc::kReg, 0, r});
   }
 
+  // A register for the 0 or 1 of comparing a with b; the flags are set.
   Reg compare(int n, int a, int b) {
+    if (loc_[a].kind == Loc::kCached) {
+      // A kept variable is compared where it is; the result gets its own
+      // register (finding one may spill, which leaves the flags alone).
+      Reg left = take(a).r;
+      alu(Alu::kCmp, left, take(b));
+      Reg r = alloc();
+      owner_[r] = n;
+      return r;
+    }
     Reg r = own(a, n);
     alu(Alu::kCmp, r, take(b));
     return r;
@@ -362,7 +372,7 @@ class Emitter {
       uint8_t k = log2_of(static_cast<uint32_t>(d));
       // Negative dividends are biased by d - 1 so the shift truncates.
       emit_mov_rr(c_, kEax, r);
-      emit_shift_ri(c_, Shift::kSar, kEax, 31);
+      if (k > 1) emit_shift_ri(c_, Shift::kSar, kEax, 31);
       emit_shift_ri(c_, Shift::kShr, kEax, static_cast<uint8_t>(32 - k));
       emit_alu_rr(c_, Alu::kAdd, r, kEax);
       emit_shift_ri(c_, Shift::kSar, r, k);
