@@ -388,10 +388,9 @@ class Emitter {
     } else {
       emit_shift64_ri(c_, Shift::kSar, kEax, static_cast<uint8_t>(32 + m.shift));
     }
-    emit_mov_rr(c_, kEdx, r);
-    emit_shift_ri(c_, Shift::kShr, kEdx, 31);
-    emit_alu_rr(c_, Alu::kAdd, kEax, kEdx);
-    emit_mov_rr(c_, r, kEax);
+    // r = quotient + (r < 0)
+    emit_shift_ri(c_, Shift::kShr, r, 31);
+    emit_alu_rr(c_, Alu::kAdd, r, kEax);
   }
 
   // Values still wanted after the call move to registers the handler keeps
