@@ -49,7 +49,9 @@ class Emitter {
       if (sink == IrSink::kBranchIfZero && n == last && fused_branch(n)) return c_.pos;
       node(n);
     }
+    if (sink == IrSink::kStore && store_kept(last, disp)) return c_.pos;
     to_eax(last);
+    if (cache_) cache_->eax_from = -1;
     if (sink == IrSink::kStore) store(disp);
     if (sink != IrSink::kBranchIfZero) return c_.pos;
     emit_test_rr(c_, kEax, kEax);
@@ -133,18 +135,21 @@ class Emitter {
     set(n, {Loc::kVar, d});
   }
 
-  // The statement's value, in EAX, becomes variable d: its register when
-  // it has one, else the record (a variable only written gains nothing).
-  void store(int32_t d) {
+  // Value n becomes kept variable d, EAX follows later; false when d is
+  // not kept.
+  bool store_kept(int n, int32_t d) {
     VarCache::Entry* e = cache_ ? find_cached(d) : nullptr;
-    if (!e) {
-      emit_mov_mdr(c_, kEdi, d, kEax);
-      return;
-    }
-    emit_mov_rr(c_, e->r, kEax);
+    if (!e) return false;
+    load(e->r, take(n));
     e->dirty = true;
     e->used = cache_->stamp;
+    cache_->eax_from = static_cast<int8_t>(e->r);
+    return true;
   }
+
+  // The statement's value, in EAX, becomes variable d, which is not kept
+  // (a variable only written gains nothing from a register).
+  void store(int32_t d) { emit_mov_mdr(c_, kEdi, d, kEax); }
 
   // The jump of an `if`: changed variables go back to the record first
   // (moves leave the flags alone); the fall-through keeps the registers.
@@ -313,6 +318,7 @@ class Emitter {
     Cond cond = comparison_cond(x.binary);
     emit_setcc_r8(c_, cond, kEax);
     emit_movzx_r8(c_, kEax, kEax);
+    if (cache_) cache_->eax_from = -1;
     branch_if(negate_cond(cond));
     return true;
   }
@@ -500,6 +506,8 @@ uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, in
 }
 
 void flush_var_cache(CodeCursor& c, VarCache& cache, bool forget) {
+  if (cache.eax_from >= 0) emit_mov_rr(c, kEax, static_cast<Reg>(cache.eax_from));
+  cache.eax_from = -1;
   for (int i = 0; i < cache.count; ++i) {
     VarCache::Entry& e = cache.entries[i];
     if (e.dirty) emit_mov_mdr(c, kEdi, e.disp, e.r);

@@ -28,9 +28,15 @@ struct VarCache {
   Entry entries[kCapacity];
   int count = 0;
   uint32_t stamp = 0;  // counts statements
+  // A statement stored into a kept variable leaves its value there and
+  // not in EAX; EAX is only filled where something may read it.
+  int8_t eax_from = -1;
 
   // Forgets every register without writing anything back (a new brain).
-  void clear() { count = 0; }
+  void clear() {
+    count = 0;
+    eax_from = -1;
+  }
 };
 
 // Writes the changed variables back; `forget` also drops the registers,
