@@ -218,8 +218,10 @@ void compile_statement(BrainCompiler& bc, const std::string& line) {
   if (is_if) {
     compile_condition(bc, std::string_view(text).substr(2));
   } else if (text == "else") {
+    flush_var_cache(bc.code, bc.vars, true);
     compile_else(bc);
   } else if (text == "endif") {
+    flush_var_cache(bc.code, bc.vars, true);
     compile_endif(bc);
   } else {
     size_t first = text.find('=');
@@ -246,6 +248,8 @@ void compile_line(BrainCompiler& bc, std::string_view raw) {
   std::string_view view = line;
   bool label_line = view.starts_with("goto ") || view.ends_with(':') || view.starts_with("gosub ") || view == "return";
   if (label_line && bc.editor_mode) return;
+  // Jumps, labels, gosubs and returns end the block variables are kept in.
+  if (label_line) flush_var_cache(bc.code, bc.vars, true);
   if (view.starts_with("goto ")) {
     emit_placeholder(bc, view.substr(5), false);
   } else if (view.ends_with(':')) {
@@ -282,6 +286,7 @@ void start_brain(BrainCompiler& bc, std::string_view text) {
   bc.labels.count = 0;
   bc.control.depth = 0;
   bc.placeholders.clear();
+  bc.vars.clear();
 }
 
 // Where this build started each brain; nothing else may be called.
@@ -355,6 +360,7 @@ bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
     if (top != kControlFileMarker) compile_fail(bc, brain_text::kIfNesting);
   }
   if (!bc.failed) {
+    flush_var_cache(bc.code, bc.vars, true);
     emit_ret(bc.code);
     if (bc.code.overflow) compile_fail(bc, brain_text::kCodeBufferFull);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brain/keyword_list.h"
+#include "brain/optimised_emit.h"
 #include "brain/statement_ir.h"
 #include "brain/x64_emit.h"
 
@@ -94,6 +95,7 @@ struct BrainCompiler {
   // build and no statement names a temporary cell itself (@k).
   bool optimising = false;
   StatementIr ir;  // the statement being compiled, when optimising
+  VarCache vars;   // variables in registers at the current code position
 
   // Results for the build.
   bool picking_used = false;

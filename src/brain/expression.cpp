@@ -431,6 +431,7 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
   if (bc.optimising) {
     call.execute = name == kExecuteBuiltin;
     call.value = bc.keywords.stubs[row];
+    call.handler = builtin.handler;
     bc.ir.acc = bc.ir.add(call);
     return true;
   }
@@ -686,14 +687,14 @@ bool compile_assignment(BrainCompiler& bc, std::string_view target, std::string_
     return false;
   }
   if (!compile_expression(bc, value)) return false;
-  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kStore, t.value);
+  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kStore, t.value, &bc.vars);
   else emit_mov_mdr(bc.code, kEdi, t.value, kEax);
   return true;
 }
 
 bool compile_expression_statement(BrainCompiler& bc, std::string_view text) {
   if (!compile_expression(bc, text)) return false;
-  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kDiscard, 0);
+  if (bc.optimising) emit_statement_ir(bc.code, bc.ir, IrSink::kDiscard, 0, &bc.vars);
   return true;
 }
 
@@ -724,7 +725,7 @@ bool close_block(BrainCompiler& bc) {
 bool compile_condition(BrainCompiler& bc, std::string_view text) {
   if (!compile_expression(bc, text)) return false;
   if (bc.optimising) {
-    emit_statement_ir(bc.code, bc.ir, IrSink::kBranchIfZero, 0);
+    emit_statement_ir(bc.code, bc.ir, IrSink::kBranchIfZero, 0, &bc.vars);
   } else {
     emit_alu_ri(bc.code, Alu::kCmp, kEax, 0);
     emit_jcc_near(bc.code, Cond::kE);

@@ -18,10 +18,14 @@ constexpr Reg kArgumentRegisters[5] = {kEax, kEbx, kEcx, kEdx, kEsi};
 // as argument registers. The first four are not kept across a call.
 constexpr Reg kCallerSaved[] = {kR8, kR9, kR10, kR11};
 constexpr Reg kCalleeSaved[] = {kR12, kR13, kR14, kR15, kEbp};
+// Registers variables are kept in, the argument registers first: statements
+// without calls never use them for anything else.
+constexpr Reg kCacheOrder[] = {kEbx, kEsi, kEbp, kR15, kR14, kR13, kR12, kR11, kR10, kR9, kR8};
 
 // Where a value is while the statement is emitted.
 struct Loc {
-  enum Kind : uint8_t { kNone, kImm, kReg, kVar, kElem, kCell } kind = kNone;
+  // kCached: a variable's register, read only.
+  enum Kind : uint8_t { kNone, kImm, kReg, kVar, kElem, kCell, kCached } kind = kNone;
   int32_t v = 0;  // immediate, displacement, element offset or cell address
   Reg r = kEax;
 };
@@ -31,22 +35,27 @@ uint8_t log2_of(uint32_t v) { return static_cast<uint8_t>(__builtin_ctz(v)); }
 
 class Emitter {
  public:
-  Emitter(CodeCursor& c, const StatementIr& ir) : c_(c), ir_(ir), loc_(ir.nodes.size()), live_(ir.nodes.size()) {
+  Emitter(CodeCursor& c, const StatementIr& ir, VarCache* cache)
+      : c_(c), ir_(ir), loc_(ir.nodes.size()), live_(ir.nodes.size()), cache_(cache) {
     owner_.fill(-1);
+    cached_.fill(0);
   }
 
   uint32_t run(IrSink sink, int32_t disp) {
     const int last = ir_.acc;
     if (last < 0) return c_.pos;
+    start_cache(sink, disp);
     for (int n = 0; n <= last; ++n) {
       if (sink == IrSink::kBranchIfZero && n == last && fused_branch(n)) return c_.pos;
       node(n);
     }
+    if (sink == IrSink::kStore && store_kept(last, disp)) return c_.pos;
     to_eax(last);
-    if (sink == IrSink::kStore) emit_mov_mdr(c_, kEdi, disp, kEax);
+    if (cache_) cache_->eax_from = -1;
+    if (sink == IrSink::kStore) store(disp);
     if (sink != IrSink::kBranchIfZero) return c_.pos;
     emit_test_rr(c_, kEax, kEax);
-    return emit_jcc_near(c_, Cond::kE);
+    return branch_if(Cond::kE);
   }
 
  private:
@@ -56,6 +65,98 @@ class Emitter {
   std::vector<char> live_;
   std::array<int, 16> owner_;
   int next_cell_ = 0;
+  VarCache* cache_;                // null: variables live in the record only
+  std::array<char, 16> cached_;   // registers holding a variable
+
+  static bool cacheable_disp(int32_t d) { return (d & 3) == 0; }
+
+  // A statement with a call, or one touching a variable at an odd offset
+  // that could overlap a kept one, starts from the record.
+  void start_cache(IrSink sink, int32_t disp) {
+    if (!cache_) return;
+    bool plain = sink != IrSink::kStore || cacheable_disp(disp);
+    for (const IrNode& x : ir_.nodes) {
+      if (x.op == IrOp::kCall || (x.op == IrOp::kLoadVar && !cacheable_disp(x.value))) plain = false;
+    }
+    if (!plain) {
+      flush_var_cache(c_, *cache_, true);
+      cache_ = nullptr;
+      return;
+    }
+    ++cache_->stamp;
+    for (int i = 0; i < cache_->count; ++i) cached_[cache_->entries[i].r] = 1;
+  }
+
+  VarCache::Entry* find_cached(int32_t d) {
+    for (int i = 0; i < cache_->count; ++i)
+      if (cache_->entries[i].disp == d) return &cache_->entries[i];
+    return nullptr;
+  }
+
+  // A register for variable d: a free one, else the least recently used
+  // variable's not read by this statement (written back first).
+  VarCache::Entry* new_cached(int32_t d) {
+    VarCache& vc = *cache_;
+    VarCache::Entry* e = nullptr;
+    if (vc.count < VarCache::kCapacity) {
+      for (Reg r : kCacheOrder) {
+        if (free_reg(r)) {
+          e = &vc.entries[vc.count++];
+          e->r = r;
+          cached_[r] = 1;
+          break;
+        }
+      }
+    } else {
+      for (int i = 0; i < vc.count; ++i) {
+        VarCache::Entry& x = vc.entries[i];
+        if (x.used != vc.stamp && (!e || x.used < e->used)) e = &x;
+      }
+      if (e && e->dirty) emit_mov_mdr(c_, kEdi, e->disp, e->r);
+    }
+    if (!e) return nullptr;
+    e->disp = d;
+    e->dirty = false;
+    e->used = vc.stamp;
+    return e;
+  }
+
+  void load_var(int n, int32_t d) {
+    if (cache_) {
+      // A variable that is the whole value goes straight to EAX.
+      VarCache::Entry* e = find_cached(d);
+      if (!e && n != ir_.acc && (e = new_cached(d)) != nullptr) emit_mov_rmd(c_, e->r, kEdi, d);
+      if (e) {
+        e->used = cache_->stamp;
+        set(n, {Loc::kCached, 0, e->r});
+        return;
+      }
+    }
+    set(n, {Loc::kVar, d});
+  }
+
+  // Value n becomes kept variable d, EAX follows later; false when d is
+  // not kept.
+  bool store_kept(int n, int32_t d) {
+    VarCache::Entry* e = cache_ ? find_cached(d) : nullptr;
+    if (!e) return false;
+    load(e->r, take(n));
+    e->dirty = true;
+    e->used = cache_->stamp;
+    cache_->eax_from = static_cast<int8_t>(e->r);
+    return true;
+  }
+
+  // The statement's value, in EAX, becomes variable d, which is not kept
+  // (a variable only written gains nothing from a register).
+  void store(int32_t d) { emit_mov_mdr(c_, kEdi, d, kEax); }
+
+  // The jump of an `if`: changed variables go back to the record first
+  // (moves leave the flags alone); the fall-through keeps the registers.
+  uint32_t branch_if(Cond cond) {
+    if (cache_) flush_var_cache(c_, *cache_, false);
+    return emit_jcc_near(c_, cond);
+  }
 
   void set(int n, Loc l) {
     loc_[n] = l;
@@ -72,7 +173,7 @@ class Emitter {
     return l;
   }
 
-  bool free_reg(Reg r) const { return owner_[r] < 0; }
+  bool free_reg(Reg r) const { return owner_[r] < 0 && !cached_[r]; }
 
   // From the last cell down: reference statements use the first ones.
   int32_t next_cell() {
@@ -93,12 +194,14 @@ class Emitter {
       if (free_reg(r)) return r;
     for (Reg r : kCalleeSaved)
       if (free_reg(r)) return r;
-    // Deep expressions: the oldest value goes to a cell.
-    Reg oldest = kCalleeSaved[0];
-    for (Reg r : kCallerSaved)
-      if (owner_[r] < owner_[oldest]) oldest = r;
-    for (Reg r : kCalleeSaved)
-      if (owner_[r] < owner_[oldest]) oldest = r;
+    // Deep expressions: the oldest value goes to a cell. At most six of
+    // these registers keep variables, so some hold values.
+    Reg oldest = kEax;
+    auto older = [&](Reg r) {
+      if (owner_[r] >= 0 && (oldest == kEax || owner_[r] < owner_[oldest])) oldest = r;
+    };
+    for (Reg r : kCallerSaved) older(r);
+    for (Reg r : kCalleeSaved) older(r);
     spill(oldest);
     return oldest;
   }
@@ -106,7 +209,8 @@ class Emitter {
   void load(Reg r, const Loc& l) {
     switch (l.kind) {
       case Loc::kImm: emit_mov_ri(c_, r, l.v); break;
-      case Loc::kReg: if (l.r != r) emit_mov_rr(c_, r, l.r); break;
+      case Loc::kReg:
+      case Loc::kCached: if (l.r != r) emit_mov_rr(c_, r, l.r); break;
       case Loc::kVar: emit_mov_rmd(c_, r, kEdi, l.v); break;
       case Loc::kElem: emit_lea_rmd(c_, r, kEdi, l.v); break;
       case Loc::kCell: emit_mov_rma(c_, r, l.v); break;
@@ -133,7 +237,8 @@ class Emitter {
   void alu(Alu op, Reg r, const Loc& right) {
     switch (right.kind) {
       case Loc::kImm: emit_alu_ri(c_, op, r, right.v); break;
-      case Loc::kReg: emit_alu_rr(c_, op, r, right.r); break;
+      case Loc::kReg:
+      case Loc::kCached: emit_alu_rr(c_, op, r, right.r); break;
       case Loc::kVar: emit_alu_rmd(c_, op, r, kEdi, right.v); break;
       case Loc::kCell: emit_alu_rma(c_, op, r, right.v); break;
       default:
@@ -147,7 +252,7 @@ class Emitter {
     const IrNode& x = ir_.nodes[n];
     switch (x.op) {
       case IrOp::kConst: set(n, {Loc::kImm, x.value}); break;
-      case IrOp::kLoadVar: set(n, {Loc::kVar, x.value}); break;
+      case IrOp::kLoadVar: load_var(n, x.value); break;
       case IrOp::kElementAddress: set(n, {Loc::kElem, x.value}); break;
       case IrOp::kNeg: {
         Reg r = own(x.a, n);
@@ -187,7 +292,17 @@ class Emitter {
     set(n, {Loc::kReg, 0, r});
   }
 
+  // A register for the 0 or 1 of comparing a with b; the flags are set.
   Reg compare(int n, int a, int b) {
+    if (loc_[a].kind == Loc::kCached) {
+      // A kept variable is compared where it is; the result gets its own
+      // register (finding one may spill, which leaves the flags alone).
+      Reg left = take(a).r;
+      alu(Alu::kCmp, left, take(b));
+      Reg r = alloc();
+      owner_[r] = n;
+      return r;
+    }
     Reg r = own(a, n);
     alu(Alu::kCmp, r, take(b));
     return r;
@@ -203,13 +318,14 @@ class Emitter {
     Cond cond = comparison_cond(x.binary);
     emit_setcc_r8(c_, cond, kEax);
     emit_movzx_r8(c_, kEax, kEax);
-    emit_jcc_near(c_, negate_cond(cond));
+    if (cache_) cache_->eax_from = -1;
+    branch_if(negate_cond(cond));
     return true;
   }
 
   void multiply(Reg r, const Loc& right) {
     if (right.kind != Loc::kImm) {
-      if (right.kind == Loc::kReg) emit_imul_rr(c_, r, right.r);
+      if (right.kind == Loc::kReg || right.kind == Loc::kCached) emit_imul_rr(c_, r, right.r);
       else if (right.kind == Loc::kVar) emit_imul_rmd(c_, r, kEdi, right.v);
       else if (right.kind == Loc::kCell) emit_imul_rma(c_, r, right.v);
       return;
@@ -262,7 +378,7 @@ class Emitter {
       uint8_t k = log2_of(static_cast<uint32_t>(d));
       // Negative dividends are biased by d - 1 so the shift truncates.
       emit_mov_rr(c_, kEax, r);
-      emit_shift_ri(c_, Shift::kSar, kEax, 31);
+      if (k > 1) emit_shift_ri(c_, Shift::kSar, kEax, 31);
       emit_shift_ri(c_, Shift::kShr, kEax, static_cast<uint8_t>(32 - k));
       emit_alu_rr(c_, Alu::kAdd, r, kEax);
       emit_shift_ri(c_, Shift::kSar, r, k);
@@ -278,10 +394,9 @@ class Emitter {
     } else {
       emit_shift64_ri(c_, Shift::kSar, kEax, static_cast<uint8_t>(32 + m.shift));
     }
-    emit_mov_rr(c_, kEdx, r);
-    emit_shift_ri(c_, Shift::kShr, kEdx, 31);
-    emit_alu_rr(c_, Alu::kAdd, kEax, kEdx);
-    emit_mov_rr(c_, r, kEax);
+    // r = quotient + (r < 0)
+    emit_shift_ri(c_, Shift::kShr, r, 31);
+    emit_alu_rr(c_, Alu::kAdd, r, kEax);
   }
 
   // Values still wanted after the call move to registers the handler keeps
@@ -315,6 +430,27 @@ class Emitter {
     }
   }
 
+  // What the built-in's stub does, in line: the arguments go straight to
+  // the C++ argument registers. Only R8..R15 and EBP hold values here, and
+  // a1 and a5 are read before R8 and EDI are written.
+  void call_handler(const IrNode& x, const Loc* args) {
+    constexpr Reg kHandlerArgs[] = {kEdi, kEsi, kEdx, kEcx, kR8};
+    for (int i = 1; i < x.arg_count && i < 4; ++i) load(kHandlerArgs[i], args[i]);
+    if (x.arg_count > 0) load(kEax, args[0]);
+    if (x.arg_count > 4) load(kR8, args[4]);
+    if (x.execute) emit_work_check(c_);
+    emit_mov_rr(c_, kR9, kEdi);  // self
+    emit_push64(c_, kEbp);
+    emit_mov64_rr(c_, kEbp, kEsp);
+    emit_push64(c_, kEdi);
+    emit_alu64_ri8(c_, Alu::kAnd, kEsp, -16);  // gosubs leave any 8-byte alignment
+    if (x.arg_count > 0) emit_mov_rr(c_, kEdi, kEax);
+    emit_mov64_ri(c_, kEax, reinterpret_cast<uint64_t>(x.handler));
+    emit_call64_r(c_, kEax);
+    emit_mov64_rmd(c_, kEdi, kEbp, -8);
+    emit_leave(c_);
+  }
+
   void call(int n, const IrNode& x) {
     // The arguments keep their registers until they are loaded, so nothing
     // kept across the call moves into one of them.
@@ -322,9 +458,13 @@ class Emitter {
     keep_across_call();
     Loc args[5];
     for (int i = 0; i < x.arg_count; ++i) args[i] = take(x.args[i]);
-    for (int i = 0; i < x.arg_count; ++i) load(kArgumentRegisters[i], args[i]);
-    if (x.execute) emit_work_check(c_);
-    emit_call_near(c_, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(x.value))));
+    if (x.handler) {
+      call_handler(x, args);
+    } else {
+      for (int i = 0; i < x.arg_count; ++i) load(kArgumentRegisters[i], args[i]);
+      if (x.execute) emit_work_check(c_);
+      emit_call_near(c_, reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(x.value))));
+    }
     Reg r = alloc();
     emit_mov_rr(c_, r, kEax);
     set(n, {Loc::kReg, 0, r});
@@ -361,8 +501,19 @@ DivisionMagic division_magic(int32_t d) {
   return {static_cast<int32_t>(q2 + 1), p - 32};
 }
 
-uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, int32_t disp) {
-  return Emitter(c, ir).run(sink, disp);
+uint32_t emit_statement_ir(CodeCursor& c, const StatementIr& ir, IrSink sink, int32_t disp, VarCache* cache) {
+  return Emitter(c, ir, cache).run(sink, disp);
+}
+
+void flush_var_cache(CodeCursor& c, VarCache& cache, bool forget) {
+  if (cache.eax_from >= 0) emit_mov_rr(c, kEax, static_cast<Reg>(cache.eax_from));
+  cache.eax_from = -1;
+  for (int i = 0; i < cache.count; ++i) {
+    VarCache::Entry& e = cache.entries[i];
+    if (e.dirty) emit_mov_mdr(c, kEdi, e.disp, e.r);
+    e.dirty = false;
+  }
+  if (forget) cache.count = 0;
 }
 
 }  // namespace vexor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brain/x64_emit.h"
+#include "core/builtin_abi.h"
 
 namespace vexor {
 
@@ -33,6 +34,7 @@ struct IrNode {
   int32_t value = 0;
   int a = -1, b = -1;
   int args[5] = {-1, -1, -1, -1, -1};
+  BuiltinHandler handler = nullptr;  // a call's handler, called without its stub
 };
 
 struct StatementIr {

@@ -178,6 +178,22 @@ TEST(BrainDifferentialTest, HandPickedBrainsAgree) {
       {"strings", {"v1=note2(\"ab\",\"cd\")", "v2=\"xyz\"+1"}},
       {"a named temporary makes the brain use the reference code", {"v1=[v0+1]*2", "v2=@0"}},
       {"the execute work check and a goto forward", {"goto on", "v1=1", "on:", "v2=2"}},
+      // Variables kept in registers between statements.
+      {"variables written in registers reach the record before a call",
+       {"v1=v0+1", "v2=v1*3", "v1=v2-v0", "v3=tick()+v1"}},
+      {"a variable changed by a call is read again after it", {"v0=v0+v1", "bump(2)", "v1=v0*2"}},
+      {"a loop label is entered with the record current", {"v1=v0", "v2=v1+1", "again:", "v2=v2*2+v1",
+                                                          "v1=v1+1", "if v1<v0+4", "goto again", "endif"}},
+      {"changed variables reach the record before a gosub and its return",
+       {"v1=v0*5", "gosub s", "v3=v3+v1", "return", "s:", "v1=v1+1", "v3=v1-v2", "return"}},
+      {"both sides of an if start from the record",
+       {"v1=v0+1", "if v1>3", "v2=v1*2", "v1=v2+1", "else", "v2=v1-1", "endif", "v3=v1+v2"}},
+      {"more variables than registers: changed ones written back when replaced",
+       {"var w0", "var w1", "var w2", "var w3", "var w4", "var w5", "var w6", "var w7", "w0=v0+v1", "w1=w0+v2",
+        "v0=w1+v3", "v1=v0*3+w2", "w0=v1-w3", "v2=w4+w5+v0", "v3=w6*w7-w0", "w1=v1+v2+v3+w0+v0", "w4=w1+1",
+        "v1=tick()"}},
+      {"a brain ending inside an if writes its variables back", {"v1=v0-2", "if v1<0", "v2=v1*3", "return", "endif",
+                                                                  "v2=7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,10 +207,15 @@ TEST(BrainDifferentialTest, HandPickedBrainsAgree) {
 
 class ProgramGen {
  public:
-  explicit ProgramGen(uint32_t seed) : rng_(seed) {}
+  // `vars` variables v0..; a call stands in an operand one time in
+  // `call_rarity` that it could.
+  explicit ProgramGen(uint32_t seed, int vars = 6, int call_rarity = 1)
+      : rng_(seed), vars_(vars), call_rarity_(call_rarity) {}
 
   std::string program() {
-    lines_ = {"var v0", "var v1", "var v2", "var v3", "var v4", "var v5", "var n0", "var n1", "var n2"};
+    lines_.clear();
+    for (int v = 0; v < vars_; ++v) lines_.push_back("var v" + std::to_string(v));
+    for (const char* n : {"var n0", "var n1", "var n2"}) lines_.push_back(n);
     labels_ = subs_ = loops_ = 0;
     pending_.clear();
     block(0, 14);
@@ -216,10 +237,11 @@ class ProgramGen {
   std::vector<int> pending_;  // forward labels not yet placed
   int labels_ = 0, subs_ = 0, loops_ = 0;
   bool in_sub_ = false;  // forward labels are all placed by then
+  int vars_, call_rarity_;
 
   int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
-  std::string var() { return "v" + std::to_string(pick(6)); }
+  std::string var() { return "v" + std::to_string(pick(vars_)); }
 
   std::string operand(int depth) {
     int kind = pick(depth > 0 ? 10 : 6);
@@ -228,6 +250,7 @@ class ProgramGen {
     if (kind < 5) return minus + var();
     if (kind == 5) return std::to_string(1 + pick(12));
     if (kind == 6) return minus + "[" + expr(depth - 1) + "]";
+    if (pick(call_rarity_) != 0) return minus + var();
     switch (pick(5)) {
       case 0: return minus + "note2(" + expr(depth - 1) + "," + operand(0) + ")";
       case 1: return minus + "bump(" + operand(depth - 1) + ")";
@@ -253,7 +276,7 @@ class ProgramGen {
     int kind = pick(20);
     if (kind < 9) {
       lines_.push_back(var() + "=" + expr(2));
-    } else if (kind < 11) {
+    } else if (kind < 11 && pick(call_rarity_) == 0) {
       lines_.push_back(pick(2) ? "bump(" + expr(1) + ")" : "note2(" + expr(1) + "," + var() + ")");
     } else if (kind < 15 && nesting < 3) {
       lines_.push_back("if " + expr(1));
@@ -298,6 +321,21 @@ TEST(BrainDifferentialTest, RandomProgramsAgree) {
     std::string text = gen.program();
     std::vector<int32_t> seed;
     for (int v = 0; v < 6; ++v) seed.push_back(kInteresting[seeds() % std::size(kInteresting)]);
+    SCOPED_TRACE("program " + std::to_string(p));
+    expect_same(text, seed);
+  }
+}
+
+// Long runs of statements without calls over more variables than there are
+// registers to keep them in, so kept variables are replaced and written back.
+TEST(BrainDifferentialTest, RandomProgramsWithFewCallsAgree) {
+  constexpr int kPrograms = 150, kVars = 14;
+  std::mt19937 seeds(77);
+  for (int p = 0; p < kPrograms; ++p) {
+    ProgramGen gen(static_cast<uint32_t>(p) * 104729u + 3u, kVars, 8);
+    std::string text = gen.program();
+    std::vector<int32_t> seed;
+    for (int v = 0; v < kVars + 3; ++v) seed.push_back(kInteresting[seeds() % std::size(kInteresting)]);
     SCOPED_TRACE("program " + std::to_string(p));
     expect_same(text, seed);
   }

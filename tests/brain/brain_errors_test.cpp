@@ -153,7 +153,8 @@ TEST(BrainErrorsTest, CodeBufferOverflowStopsTheBrain) {
   std::vector<std::string> lines = {"var x"};
   for (int i = 0; i < 13000; ++i) lines.push_back("x=x*3+1");
   BrainRig rig;
-  rig.compiler().code.pos = static_cast<uint32_t>(kCodeBufferBytes) - 262144;
+  // A statement keeping x in a register is over 10 bytes in any code mode.
+  rig.compiler().code.pos = static_cast<uint32_t>(kCodeBufferBytes) - 131072;
   EXPECT_FALSE(rig.compile(lines));
   const std::string full = "Brain code buffer full (" + std::to_string(kCodeBufferBytes) + " bytes for all brains)!";
   EXPECT_TRUE(rig.error().ends_with(")|" + full)) << rig.error();
