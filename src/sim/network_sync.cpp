@@ -86,14 +86,18 @@ void snap(ElementRecord& e, const Received& r) {
 void apply(ElementRecord& e, const Received& r) {
   const int32_t s = e.sync_flags;
   if (s & sync::kVelocity) std::memcpy(velocity_of(e), r.velocity, sizeof r.velocity);
+  // A correction moves the element part of the way once, when it arrives.
+  // Carried in the velocity it would be added again every frame until the
+  // next message and overshoot further each time once messages are more
+  // than a few frames apart.
   if (s & sync::kPosition) {
     const int shift = sync::position_smoothing(s) + 1;
-    for (int k = 0; k < 3; ++k) velocity_of(e)[k] = add(velocity_of(e)[k], sub(r.position[k], position_of(e)[k]) >> shift);
+    for (int k = 0; k < 3; ++k) position_of(e)[k] = add(position_of(e)[k], sub(r.position[k], position_of(e)[k]) >> shift);
   }
   if (s & sync::kSpin) std::memcpy(spin_of(e), r.spin, sizeof r.spin);
   if (s & sync::kRotation) {
     const int shift = sync::rotation_smoothing(s) + 1;
-    for (int k = 0; k < 3; ++k) spin_of(e)[k] = add(spin_of(e)[k], shortest_turn(rotation_of(e)[k], r.rotation[k]) >> shift);
+    for (int k = 0; k < 3; ++k) rotation_of(e)[k] = add(rotation_of(e)[k], shortest_turn(rotation_of(e)[k], r.rotation[k]) >> shift);
   }
   if (s & sync::kOnBit) {
     if ((r.flags & flag::kOn) && !(e.flags & flag::kOn)) {

@@ -86,10 +86,10 @@ TEST_F(FrameStepTest, AnElementDrivenElsewhereIsPutBackAndMovedByWhatArrived) {
        {0, 0, 999}},
       {"movement becomes the velocity", 0x1, Bytes().i32(7).i32(-1).i32(0).v, {17, 19, 30}, {7, -1, 0},
        {999, 0, 0}, {0, 0, 999}},
-      {"position corrects the velocity by a quarter (shift 2)", 0x2 | 0x4, Bytes().i32(90).i32(20).i32(30).v,
-       {34, 20, 30}, {24, 0, 0}, {999, 0, 0}, {0, 0, 999}},
-      {"rotation corrects the spin the short way round (shift 1)", 0x20, Bytes().i32(100).i32(0).i32(0).v,
-       {999, 20, 30}, {4, 999, 0}, {184210, 0, 0}, {210, 0, 0}},
+      {"position moves a quarter of the way (shift 2), then by the velocity", 0x2 | 0x4,
+       Bytes().i32(90).i32(20).i32(30).v, {34, 20, 30}, {4, 0, 0}, {999, 0, 0}, {0, 0, 999}},
+      {"rotation moves half the short way round (shift 1)", 0x20, Bytes().i32(100).i32(0).i32(0).v,
+       {999, 20, 30}, {4, 999, 0}, {184210, 0, 0}, {0, 0, 0}},
       {"rotation change becomes the spin", 0x10, Bytes().i32(-30).i32(0).i32(5).v, {999, 20, 30}, {4, 999, 0},
        {183970, 0, 5}, {-30, 0, 5}},
   };
@@ -114,6 +114,22 @@ TEST_F(FrameStepTest, AnElementDrivenElsewhereIsPutBackAndMovedByWhatArrived) {
     EXPECT_EQ(triple(&el(1).spin_x), c.spin);
     EXPECT_EQ(net_state().slots[1][0], kSlotEmpty) << "the fresh mark is consumed";
   }
+}
+
+TEST_F(FrameStepTest, CorrectionsTenFramesApartSettleOnTheSendersPosition) {
+  el(1).machine_number = 2;
+  el(1).sync_flags = 0x3;
+  set_position(1, 0, 0, 0);
+  set_velocity(1, 0, 0, 0);
+  for (int message = 0; message < 8; ++message) {
+    receive(1, Bytes().i32(0).i32(0).i32(0).i32(1000).i32(0).i32(0).v);  // standing still at 1000
+    for (int frame = 0; frame < 10; ++frame) {
+      step(1);
+      ASSERT_LE(el(1).position_x, 1000) << "never past the sender, message " << message;
+    }
+  }
+  EXPECT_NEAR(el(1).position_x, 1000, 8);
+  EXPECT_EQ(el(1).velocity_x, 0);
 }
 
 int g_sounds_started = 0;
@@ -161,7 +177,6 @@ TEST_F(FrameStepTest, ElementUpdateSynchronisesOnlyAfterTheStartFrames) {
   EXPECT_EQ(el(1).position_x, 10);
   EXPECT_EQ(net_state().slots[1][0], kSlotFresh) << "nothing is applied in the first frames";
   element_update();
-  EXPECT_EQ(el(1).velocity_x, 10);
   EXPECT_EQ(el(1).position_x, 20);
   net_state().connected = false;
   element_update();
