@@ -47,7 +47,8 @@ VEXOR_BUILTIN(rec_note2) {
 // Writes the record: code after the call must read the new value.
 VEXOR_BUILTIN(rec_bump) {
   see(1, {a1}, self);
-  local(*arena_pointer<ElementRecord>(self), 0) += a1;
+  int32_t& l = local(*arena_pointer<ElementRecord>(self), 0);
+  l = static_cast<int32_t>(u(l) + u(a1));
   return a1 ^ 5;
 }
 VEXOR_BUILTIN(rec_gadd) {
