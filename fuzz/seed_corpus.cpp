@@ -270,6 +270,26 @@ void session_control_seeds() {
   put("session_control", "relayed.bin", wire::encode_relayed(2, text));
 }
 
+// Receive-path inputs: a first byte choosing a player message whose key the
+// target replaces with its project's, then a game message (element 0 with
+// every group, then one shared value) or a text with its mask.
+void net_receive_seeds() {
+  Bytes game = {0x84, 0, 0, 0, 0, 2, 0};
+  auto i32 = [&game](int32_t v) {
+    for (int k = 0; k < 4; ++k) game.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+  };
+  i32(0);
+  for (int k = 0; k < 12; ++k) i32(k * 1000);
+  game.push_back(1);
+  i32(2);
+  i32(-1);
+  i32(1);
+  i32(8);
+  i32(5);
+  put("net_receive", "game.bin", game);
+  put("net_receive", "text.bin", {0x04, 0, 0, 0, 0, 3, 0, 0, 0, 'h', 'i', 0});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,5 +317,6 @@ int main(int argc, char** argv) {
   brain_seeds(source, kit);
   written_seeds(source, kit);
   session_control_seeds();
+  net_receive_seeds();
   return 0;
 }
