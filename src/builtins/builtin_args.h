@@ -16,9 +16,6 @@ namespace vexor {
 // set (cloned models), unaligned values and values outside the table.
 ElementRecord* element_arg(int32_t ref);
 
-// True when the element is on (flags bit 0).
-inline bool is_on(const ElementRecord& e) { return (e.flags & flag::kOn) != 0; }
-
 // Index of the project's last element (0..255; 0 when the project is empty).
 int last_element_index();
 

@@ -42,10 +42,7 @@ VEXOR_BUILTIN(builtin_element) {
   return -1;
 }
 
-VEXOR_BUILTIN(builtin_element_find) {
-  const int32_t start = a1, mask = a2, mode = a4;
-  int32_t count = a3;
-  if (count <= 0) return start;
+int32_t find_element(int32_t start, int32_t mask, int32_t count, int32_t mode, std::optional<int32_t> machine) {
   if (!element_arg(start)) return 0;
   const int from = element_index(start);
   const int last = last_element_index();
@@ -54,9 +51,17 @@ VEXOR_BUILTIN(builtin_element_find) {
   const int step = mode >= 0 ? 1 : -1;
   for (int i = from + step; mode >= 0 ? i < last : i > 0; i += step) {
     const ElementRecord& e = arena().elements[i];
-    if (matches(e, mask) && counts_in_find_mode(e, mode) && --count == 0) return element_ref(i);
+    if (!matches(e, mask) || !counts_in_find_mode(e, mode)) continue;
+    if (machine && e.machine_number != *machine) continue;
+    if (--count == 0) return element_ref(i);
   }
   return 0;
+}
+
+VEXOR_BUILTIN(builtin_element_find) {
+  const int32_t count = a3;
+  if (count <= 0) return a1;
+  return find_element(a1, a2, count, a4, std::nullopt);
 }
 
 VEXOR_BUILTIN(builtin_element_index) {

@@ -4,6 +4,8 @@
 // none.
 #pragma once
 
+#include <optional>
+
 #include "core/builtin_abi.h"
 #include "core/element_record.h"
 
@@ -15,6 +17,12 @@ inline constexpr int32_t kRandomElementMask = -1;
 // Does a search in this mode count the element? Modes ±1 always, ±2 when it
 // is off, ±3 when it is on; other modes never.
 bool counts_in_find_mode(const ElementRecord& e, int32_t mode);
+
+// The `count`th element after `start` (forward when mode >= 0, backward
+// otherwise) whose group bits meet `mask`, that the mode counts and, when
+// `machine` is given, that this machine number owns; 0 when the search runs
+// out. `count` must be at least 1.
+int32_t find_element(int32_t start, int32_t mask, int32_t count, int32_t mode, std::optional<int32_t> machine);
 
 VEXOR_BUILTIN(builtin_element);          // name text → reference; -1 and the error box when unknown
 VEXOR_BUILTIN(builtin_element_find);     // start, mask, count, mode → reference or 0

@@ -53,20 +53,7 @@ VEXOR_BUILTIN(builtin_machine_element) {
   return e ? e->machine_number : 0;
 }
 
-VEXOR_BUILTIN(builtin_machine_element_find) {
-  const int32_t start = a1, mask = a2, machine = a3, mode = a4;
-  if (!element_arg(start)) return 0;
-  const int from = element_index(start);
-  const int last = last_element_index();
-  // Neither the project's last element (forward) nor element 0 (backward)
-  // is examined.
-  const int step = mode >= 0 ? 1 : -1;
-  for (int i = from + step; mode >= 0 ? i < last : i > 0; i += step) {
-    const ElementRecord& e = arena().elements[i];
-    if ((e.element_id & mask) != 0 && e.machine_number == machine && counts_in_find_mode(e, mode)) return element_ref(i);
-  }
-  return 0;
-}
+VEXOR_BUILTIN(builtin_machine_element_find) { return find_element(a1, a2, 1, a4, a3); }
 
 VEXOR_BUILTIN(builtin_str_send) {
   NetState& net = net_state();

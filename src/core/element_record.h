@@ -145,6 +145,9 @@ inline constexpr int32_t kDrawnMask = kOn | kVisible;
 inline constexpr int32_t kCollidesMask = kOn | kCollisions;
 }  // namespace flag
 
+// True when the element is on (flags bit 0).
+inline bool is_on(const ElementRecord& e) { return (e.flags & flag::kOn) != 0; }
+
 // `sync_flags` bits.
 namespace sync {
 inline constexpr int32_t kVelocity = 0x1;

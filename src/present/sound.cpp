@@ -109,8 +109,6 @@ ElementSound* voice_of(const ElementRecord& e) {
   return &s.elements[i];
 }
 
-bool is_on(const ElementRecord& e) { return (e.flags & flag::kOn) != 0; }
-
 audio::Vec3 world_position(const ElementRecord& e) {
   return {static_cast<float>(e.position_x / kPositionUnits), static_cast<float>(e.position_y / kPositionUnits),
           static_cast<float>(e.position_z / kPositionUnits)};
