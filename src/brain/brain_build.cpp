@@ -3,7 +3,6 @@
 #include "platform/fs/byte_order.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "brain/brain_messages.h"
 #include "brain/code_memory.h"
@@ -23,14 +22,18 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
   int32_t* checksums = a.object_identity;  // the loaders' shared checksum table
   int32_t* share = a.element_identity;
 
-  // Each brain file is read once: for its checksum and for compiling.
-  std::vector<std::optional<std::string>> texts(count);
+  // Each brain file is read at most once, for its checksum and for
+  // compiling; the bytes the caller holds are not read at all.
+  std::vector<std::string> read_texts(count);
+  std::vector<const std::string*> texts(count, nullptr);
   for (size_t i = 0; i < count; ++i) {
-    std::string bytes;
-    bool found = options.read ? options.read(elements[i].brain_path, &bytes)
-                              : read_plain_file(elements[i].brain_path, &bytes);
-    if (found) texts[i] = std::move(bytes);
-    checksums[i] = static_cast<int32_t>(found ? brain_checksum(*texts[i]) : 0);
+    texts[i] = elements[i].brain_text;
+    if (!texts[i]) {
+      bool found = options.read ? options.read(elements[i].brain_path, &read_texts[i])
+                                : read_plain_file(elements[i].brain_path, &read_texts[i]);
+      if (found) texts[i] = &read_texts[i];
+    }
+    checksums[i] = static_cast<int32_t>(texts[i] ? brain_checksum(*texts[i]) : 0);
     share[i] = static_cast<int32_t>(i);
     for (size_t j = 0; j < i; ++j) {
       if (checksums[j] == checksums[i]) {
@@ -51,6 +54,8 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
     bc.warn = options.warn;
     bc.mode = options.mode;
     compiler_start_build(bc, options.table, stubs);
+    // A brain whose file was not found compiles to its "not found" error.
+    const BrainFileReader no_file = [](const std::string&, std::string*) { return false; };
     for (size_t i = 0; i < count; ++i) {
       ElementRecord& e = a.elements[i];
       if (share[i] != static_cast<int32_t>(i)) {
@@ -58,13 +63,9 @@ BrainBuildResult build_all_brains(std::span<const BrainBuildElement> elements, c
         continue;
       }
       e.brain_entry = arena_value(bc.code.base + bc.code.pos);
-      const std::optional<std::string>& text = texts[i];
-      BrainFileReader cached = [&text](const std::string&, std::string* out) {
-        if (!text) return false;
-        *out = *text;
-        return true;
-      };
-      if (compile_brain_file(bc, elements[i].brain_path, cached)) continue;
+      bool compiled = texts[i] ? compile_brain_text(bc, *texts[i])
+                               : compile_brain_file(bc, elements[i].brain_path, no_file);
+      if (compiled) continue;
       // A failed brain returns at once; the next brain overwrites the rest.
       a.brain_errors = 1;
       result.message_boxes.push_back(brain_text::brain_error_box(elements[i].name, bc.compile_error));

@@ -24,6 +24,9 @@ namespace vexor {
 struct BrainBuildElement {
   std::string name;        // element name, field 1 of its line
   std::string brain_path;  // working brain file, field 4 of its line
+  // The file's bytes when the caller holds them already (null: read the
+  // file). They must be what the file holds.
+  const std::string* brain_text = nullptr;
 };
 
 struct BrainBuildOptions {

@@ -53,15 +53,24 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   s = std::move(out);
 }
 
-// Every character between a double quote and the next becomes '.'.
-std::string mask_strings(std::string_view line) {
-  std::string out(line);
+// The form statements are compiled in: every character between a double
+// quote and the next becomes '.', tabs blanks and A-Z lower case. Written
+// into `out`, whose buffer serves every line of a brain.
+void mask_and_lower(std::string_view line, std::string* out) {
+  out->assign(line);
   bool inside = false;
-  for (char& c : out) {
+  for (char& c : *out) {
     if (c == '"') inside = !inside;
     else if (inside) c = '.';
+    else if (c == '\t') c = ' ';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return out;
+}
+
+// What a failure message starts with: the line and its number. Built only
+// when it is needed.
+std::string line_context_text(const BrainCompiler& bc) {
+  return bc.line + " (" + std::to_string(bc.line_number) + ")|";
 }
 
 bool follows_for_unary(char c) {
@@ -137,7 +146,7 @@ void emit_placeholder(BrainCompiler& bc, std::string_view name, bool is_call) {
     emit_work_check(bc.code);
   }
   if (is_call) padded[kLabelNameBytes - 1] = static_cast<char>(padded[kLabelNameBytes - 1] | kCallPlaceholderBit);
-  bc.placeholders.push_back({bc.code.pos, is_call, bc.line_context});
+  bc.placeholders.push_back({bc.code.pos, is_call, line_context_text(bc)});
   for (char c : padded) emit_u8(bc.code, static_cast<uint8_t>(c));
 }
 
@@ -239,11 +248,11 @@ void compile_statement(BrainCompiler& bc, const std::string& line) {
 
 void compile_line(BrainCompiler& bc, std::string_view raw) {
   size_t semicolon = raw.find(';');
-  bc.source_line = std::string(trim_blanks(raw.substr(0, semicolon)));
+  bc.source_line.assign(trim_blanks(raw.substr(0, semicolon)));
   bc.quote_cursor = 0;
-  std::string line = lower_brain_text(mask_strings(bc.source_line));
+  mask_and_lower(bc.source_line, &bc.line);
+  const std::string& line = bc.line;
   ++bc.line_number;
-  bc.line_context = line + " (" + std::to_string(bc.line_number) + ")|";
   if (line.empty() || is_declaration_line(line)) return;
   std::string_view view = line;
   bool label_line = view.starts_with("goto ") || view.ends_with(':') || view.starts_with("gosub ") || view == "return";
@@ -282,6 +291,7 @@ void start_brain(BrainCompiler& bc, std::string_view text) {
   bc.failed = false;
   bc.line_number = 0;
   bc.line_context.clear();
+  bc.line.clear();
   bc.temp_count = 0;
   bc.labels.count = 0;
   bc.control.depth = 0;
@@ -353,7 +363,10 @@ bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
   for (std::string_view line : split_brain_lines(text)) {
     compile_line(bc, line);
     if (!bc.failed && bc.code.overflow) compile_fail(bc, brain_text::kCodeBufferFull);
-    if (bc.failed) break;
+    if (bc.failed) {
+      bc.line_context = line_context_text(bc);
+      break;
+    }
   }
   if (!bc.failed) {
     uint32_t top = bc.control.depth > 0 ? bc.control.entries[--bc.control.depth] : kControlFileMarker;
@@ -362,7 +375,10 @@ bool compile_brain_text(BrainCompiler& bc, std::string_view text) {
   if (!bc.failed) {
     flush_var_cache(bc.code, bc.vars, true);
     emit_ret(bc.code);
-    if (bc.code.overflow) compile_fail(bc, brain_text::kCodeBufferFull);
+    if (bc.code.overflow) {
+      bc.line_context = line_context_text(bc);
+      compile_fail(bc, brain_text::kCodeBufferFull);
+    }
   }
   if (!bc.failed) resolve_labels(bc);
   finish_brain(bc);

@@ -84,7 +84,8 @@ struct BrainCompiler {
   std::string compile_error;
   bool failed = false;
   int line_number = 0;
-  std::string line_context;
+  std::string line_context; // "line (number)|" of a failure, set when one happens
+  std::string line;         // the current line, lower case, texts masked
   std::string source_line;  // the line before masking: string literals come from it
   size_t quote_cursor = 0;  // next literal of source_line not yet taken
   int temp_count = 0;

@@ -52,6 +52,10 @@ std::string lower_brain_text(std::string_view text) {
 }
 
 bool parse_declaration(std::string_view raw_line, Declaration* out) {
+  // Most lines are statements: their first word tells so without a copy.
+  std::string_view trimmed = trim_blanks(raw_line);
+  std::string head = lower_brain_text(trimmed.substr(0, 4));
+  if (head != "var " && head != "user") return false;
   std::string line = std::string(trim_blanks(lower_brain_text(raw_line)));
   std::string_view view = line;
   size_t name_start;

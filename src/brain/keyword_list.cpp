@@ -13,6 +13,9 @@ void keyword_list_set_builtins(KeywordList& list, std::span<const BuiltinRow> ta
   list.table = table;
   list.stubs = stubs;
   list.builtin_rows = std::min(static_cast<int>(table.size()), kKeywordCapacity - 1);
+  list.builtin_index.clear();
+  list.builtin_index.reserve(static_cast<size_t>(list.builtin_rows));
+  for (int i = 0; i < list.builtin_rows; ++i) list.builtin_index.emplace(table[i].name, i);
 }
 
 int keyword_list_set_variables(KeywordList& list, const std::vector<Declaration>& declarations) {
@@ -26,10 +29,8 @@ int keyword_list_set_variables(KeywordList& list, const std::vector<Declaration>
 }
 
 int keyword_list_find_builtin(const KeywordList& list, std::string_view name) {
-  for (int i = 0; i < list.builtin_rows; ++i) {
-    if (list.table[i].name == name) return i;
-  }
-  return -1;
+  auto found = list.builtin_index.find(name);
+  return found == list.builtin_index.end() ? -1 : found->second;
 }
 
 const VariableEntry* keyword_list_find_variable(const KeywordList& list, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "brain/brain_source.h"
@@ -31,6 +32,9 @@ struct KeywordList {
   std::span<const BuiltinRow> table;
   std::span<const int32_t> stubs;  // arena address of each row's calling stub
   int builtin_rows = 0;            // rows stored (the end row follows)
+  // Name -> first stored row with it, built with the rows: a brain looks a
+  // name up at every call it makes.
+  std::unordered_map<std::string_view, int> builtin_index;
   std::vector<VariableEntry> variables;  // "element" first
 };
 

@@ -33,6 +33,7 @@
 #include "world/project_loader.h"
 #include "world/references.h"
 #include "world/track_recording.h"
+#include "world/working_brains.h"
 
 namespace vexor {
 
@@ -58,7 +59,11 @@ struct SavedAroundRun {
 void build_brains() {
   const ProjectTable& t = project();
   std::vector<BrainBuildElement> elements;
-  for (int i = 0; i <= t.last; ++i) elements.push_back({line_field(t.lines[i], 1), line_field(t.lines[i], 4)});
+  for (int i = 0; i <= t.last; ++i) {
+    std::string path = line_field(t.lines[i], 4);
+    const std::string* held = held_working_brain(path);
+    elements.push_back({line_field(t.lines[i], 1), std::move(path), held});
+  }
   BrainBuildOptions options;
   std::string folder = engine().working_folder;
   for (char& c : folder)

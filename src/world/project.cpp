@@ -11,6 +11,7 @@
 #include "core/engine_state.h"
 #include "world/collision_pairs.h"
 #include "world/line_fields.h"
+#include "world/working_brains.h"
 #include "world/world_texts.h"
 
 namespace vexor {
@@ -53,8 +54,12 @@ std::string brain_folder() {
 
 // A working copy left by an earlier load usually holds these bytes already;
 // it is then left alone, which spares most of a large project's start.
+// The bytes are kept for the brain build, unless the file may not hold them
+// (a failed write) or a read of it would refuse them (too large).
 void write_working_copy(const std::string& path, const void* data, size_t size) {
-  if (!fs::holds_bytes(path, data, size)) fs::write_atomic(path, data, size, fs::Sync::kScratch);
+  bool in_place = fs::holds_bytes(path, data, size) || fs::write_atomic(path, data, size, fs::Sync::kScratch);
+  if (in_place && size <= kBrainFileMaxBytes) hold_working_brain(path, static_cast<const char*>(data), size);
+  else forget_working_brain(path);
 }
 
 // Gives each element of first..last its working brain file, taking `-`
@@ -333,6 +338,7 @@ namespace {
 
 void clear_table(ProjectTable& t) {
   for (auto& line : t.lines) line.clear();
+  forget_working_brains();
   t.last = -1;
   t.range_first = t.range_last = 0;
 }

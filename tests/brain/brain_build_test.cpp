@@ -159,6 +159,61 @@ TEST_F(BrainBuildTest, TwoHundredFiftySixDifferentLargeBrainsAllFit) {
   EXPECT_EQ(entries.size(), size_t{kMaxElements}) << "no two brains share code";
 }
 
+// Bytes the caller holds are compiled as they are, whatever the file holds
+// or whether it exists, into the same code a build from the files gives.
+TEST_F(BrainBuildTest, HeldBrainTextsAreCompiledWithoutReadingTheFiles) {
+  const std::string adds = "var x\r\nx=x+7";
+  const std::string doubles = "var x\r\nif x>0\r\nx=x*2\r\nendif";
+  const std::string named = "var x\r\nx=str_len(\"four\")";
+  struct Case {
+    const char* name;
+    std::string file;      // what the file holds; empty: no file
+    const std::string* held;
+    int32_t x_after;       // x starts at 5
+  } cases[] = {
+      {"held, no file", "", &adds, 12},
+      {"held over other bytes", "var x\r\nx=0", &doubles, 10},
+      {"held twice", "", &doubles, 10},
+      {"held literal", "", &named, 4},
+      {"file only", adds, nullptr, 12},
+  };
+  std::vector<BrainBuildElement> from_files, from_memory;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    std::string path = (dir_ / ("held" + std::to_string(i) + ".bra")).string();
+    if (!c.file.empty()) write("held" + std::to_string(i) + ".bra", c.file);
+    from_memory.push_back({c.name, path, c.held});
+    fresh_element(static_cast<int>(i));
+  }
+  const int32_t pool_used = arena().string_pool_used;
+  BrainBuildResult result = build_all_brains(from_memory, engine_options());
+  ASSERT_TRUE(result.ready);
+  EXPECT_EQ(result.message_boxes, std::vector<std::string>{});
+  ElementRecord* e = arena().elements;
+  EXPECT_EQ(e[2].brain_entry, e[1].brain_entry) << "held texts share code by their checksum";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    local(e[i], 0) = 5;
+    brain_call(e[i].brain_entry, &e[i]);
+    EXPECT_EQ(local(e[i], 0), cases[i].x_after) << cases[i].name;
+  }
+  std::vector<uint8_t> code(arena().code_buffer, arena().code_buffer + result.code_bytes);
+  std::vector<int32_t> entries;
+  for (size_t i = 0; i < std::size(cases); ++i) entries.push_back(e[i].brain_entry);
+
+  // The same texts in files, read by the build.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    std::string name = "file" + std::to_string(i) + ".bra";
+    from_files.push_back({c.name, write(name, c.held ? *c.held : c.file)});
+    fresh_element(static_cast<int>(i));
+  }
+  arena().string_pool_used = pool_used;  // the literal lands where it did
+  BrainBuildResult again = build_all_brains(from_files, engine_options());
+  ASSERT_EQ(again.code_bytes, result.code_bytes);
+  EXPECT_EQ(std::vector<uint8_t>(arena().code_buffer, arena().code_buffer + again.code_bytes), code);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(e[i].brain_entry, entries[i]) << cases[i].name;
+}
+
 TEST_F(BrainBuildTest, CodeMemoryIsNeverWritableAndExecutable) {
   std::vector<BrainBuildElement> elements = {{"Only", write("only.bra", "var x\r\nx=3")}};
   fresh_element(0);

@@ -122,6 +122,30 @@ TEST(BrainBuiltinTableTest, KeywordListLooksUpNamesAndVariables) {
   EXPECT_EQ(texts[478], "*end*");
 }
 
+// Every name finds the first row that has it, whichever table was set last.
+TEST(BrainBuiltinTableTest, KeywordLookupFindsTheFirstRowOfTheTableInUse) {
+  KeywordList list;
+  keyword_list_set_builtins(list, engine_builtin_table(), {}, nullptr);
+  std::span<const BuiltinRow> engine = engine_builtin_table();
+  for (size_t i = 0; i < engine.size(); ++i) {
+    size_t first = 0;
+    while (engine[first].name != engine[i].name) ++first;
+    ASSERT_EQ(keyword_list_find_builtin(list, engine[i].name), static_cast<int>(first)) << engine[i].name;
+  }
+  for (std::string_view unknown : {"", "sin_51", "sin_5120", "SIN_512", " sin_512", "sin_512 "})
+    EXPECT_EQ(keyword_list_find_builtin(list, unknown), -1) << "'" << unknown << "'";
+
+  const BuiltinRow small[] = {{"twice", 1, 0, 0, builtin_unbuilt},
+                              {"sin_512", 2, 0, 0, builtin_unbuilt},
+                              {"twice", 1, 0, 0, builtin_unbuilt}};
+  keyword_list_set_builtins(list, small, {}, nullptr);
+  struct Case {
+    std::string_view name;
+    int row;
+  } cases[] = {{"twice", 0}, {"sin_512", 1}, {"divide", -1}, {"cos_512", -1}};
+  for (const Case& c : cases) EXPECT_EQ(keyword_list_find_builtin(list, c.name), c.row) << c.name;
+}
+
 TEST(BrainBuiltinTableTest, OversizedTableWarnsAndKeepsWhatFits) {
   std::vector<std::string> names;
   for (int i = 0; i < 900; ++i) names.push_back("f" + std::to_string(i));

@@ -11,6 +11,7 @@
 #include "world/line_fields.h"
 #include "world/preferences.h"
 #include "world/project.h"
+#include "world/working_brains.h"
 #include "world/world_texts.h"
 
 namespace vexor {
@@ -137,6 +138,49 @@ TEST_F(ProjectFileTest, OnlyWorkingCopiesWhoseBrainChangedAreWritten) {
   EXPECT_EQ(changed[0], first[0]);
   EXPECT_NE(changed[1], first[1]);
   EXPECT_EQ(fs::read_text(line_field(project().lines[1], 4)).value_or("?"), "y = 3");
+}
+
+// The brain build compiles what the loader holds instead of reading the
+// working copies, so what it holds must be what each copy holds: from a
+// brain section, from a brain file named in the line, from a missing one,
+// written now or already in place; a copy that could not be written is not
+// held, and a new load forgets the copies of the last.
+TEST_F(ProjectFileTest, HeldWorkingBrainsAreWhatTheFilesHold) {
+  dir.write("brains/own.brn", "own = 1\r\n");
+  std::string named = line_to_file(element("Named"));
+  set_line_field(&named, 4, "./brains/own.brn");
+  std::string missing = line_to_file(element("Missing"));
+  set_line_field(&missing, 4, "./brains/none.brn");
+  const std::string text = ";h\r\n5\r\n" + line_to_file(element("A")) + "\r\n" + named + "\r\n" +
+                           line_to_file(element("B")) + "\r\n" + missing + "\r\n" +
+                           line_to_file(element("C")) + "\r\n|1|\r\n@0\r\nx = 1\r\n@1\r\n@2\r\nlast";
+  dir.write("p.prj", text);
+  for (bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "copies in place" : "copies written");
+    project().brain_file_counter = 0;
+    project_load(dir.file("p.prj"));
+    ASSERT_EQ(project().last, 4);
+    for (int i = 0; i <= 4; ++i) {
+      std::string path = line_field(project().lines[i], 4);
+      const std::string* held = held_working_brain(path);
+      ASSERT_NE(held, nullptr) << path;
+      EXPECT_EQ(*held, fs::read_text(path).value_or("?")) << path;
+    }
+    EXPECT_EQ(*held_working_brain(line_field(project().lines[1], 4)), "own = 1\r\n");
+  }
+  std::string first_copy = line_field(project().lines[0], 4);
+
+  // A folder where the fifth copy goes: it cannot be written.
+  fs::remove_file(line_field(project().lines[4], 4));
+  fs::make_directories(line_field(project().lines[4], 4));
+  project().brain_file_counter = 0;
+  project_load(dir.file("p.prj"));
+  EXPECT_EQ(held_working_brain(line_field(project().lines[4], 4)), nullptr);
+  EXPECT_NE(held_working_brain(line_field(project().lines[3], 4)), nullptr);
+
+  dir.write("q.prj", ";h\r\n0\r\n|1|\r\n");
+  project_load(dir.file("q.prj"));
+  EXPECT_EQ(held_working_brain(first_copy), nullptr);
 }
 
 TEST_F(ProjectFileTest, InsertingMovesElementReferencesAndTheCollisionMap) {
