@@ -24,8 +24,9 @@
 // ours_over_llvmpipe_cpu the same ratio in frames per processor second.
 //
 // BM_SceneModes compares the two at 640x480 and 1024x768, 16 and 32 bits,
-// with nearest, bilinear and trilinear filtering (a mipmapped texture),
-// llvmpipe rasterizing on the calling thread. BM_SceneBreakdown splits our
+// with nearest, bilinear and trilinear filtering (a mipmapped texture), with
+// one thread and with two (see there). BM_SceneOurs and BM_SceneLlvmpipe
+// measure ours with one thread. BM_SceneBreakdown splits our
 // frame time into its stages (see there).
 //
 // With VEXOR_BENCH_SCENE_PNG set to a directory, one frame of each renderer
@@ -177,15 +178,17 @@ raster::Filter filter_of(int64_t arg) {
 }
 const char* filter_name(int64_t arg) { return arg == 0 ? "nearest" : arg == 1 ? "linear" : "trilinear"; }
 
-// Picture size, colour depth and filter of one measurement.
+// Picture size, colour depth, filter and our rasterizer's thread count of
+// one measurement.
 struct SceneMode {
   int64_t filter = 0;
   int width = kWidth, height = kHeight;
   int bits = 32;
-  int64_t key() const { return filter + 4 * (width + 4096 * int64_t{bits}); }
+  int threads = 1;
+  int64_t key() const { return filter + 4 * (width + 4096 * (int64_t{bits} + 64 * threads)); }
   std::string name() const {
     return std::string(filter_name(filter)) + ", " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-           std::to_string(bits);
+           std::to_string(bits) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
   }
 };
 
@@ -203,12 +206,14 @@ struct OurScene {
   rm::FramePtr lights = rm::Frame::create(root);
   rm::FramePtr object = rm::Frame::create(root);
   rm::Viewport viewport;
+  int threads = 1;
 
   explicit OurScene(const SceneMode& mode)
       : surface(mode.width, mode.height,
                 mode.bits == 16 ? display::PixelFormat::kRgb565 : display::PixelFormat::kXrgb8888),
         depth(mode.width, mode.height),
-        viewport(camera, 0, 0, mode.width, mode.height) {
+        viewport(camera, 0, 0, mode.width, mode.height),
+        threads(mode.threads) {
     rasterizer.set_target({&surface, &depth});
     device.rasterizer = &rasterizer;
     device.filter = filter_of(mode.filter);
@@ -246,7 +251,10 @@ struct OurScene {
     rasterizer.clear_colour(kBackground);
     viewport.clear_depth(device);
   }
-  void render() { viewport.render(*root, device); }
+  void render() {
+    raster::set_raster_threads(threads);
+    viewport.render(*root, device);
+  }
   void draw() {
     clear();
     render();
@@ -594,11 +602,16 @@ void measure_llvmpipe(benchmark::State& state, const SceneMode& mode, int64_t th
 
 void BM_SceneLlvmpipe(benchmark::State& state) { measure_llvmpipe(state, {state.range(0)}, state.range(1)); }
 
-// Arguments: size (0 640x480, 1 1024x768), filter, bits.
+// Arguments: size (0 640x480, 1 1024x768), filter, bits, threads. With one
+// thread llvmpipe rasterizes on the calling thread (LP_NUM_THREADS=0) and
+// ours draws its batches on the calling thread; with two, llvmpipe has two
+// rasterizer threads (LP_NUM_THREADS=2) and ours the calling thread and one
+// pool thread.
 void BM_SceneModes(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(3));
   const SceneMode mode{state.range(1), state.range(0) ? 1024 : 640, state.range(0) ? 768 : 480,
-                       static_cast<int>(state.range(2))};
-  measure_llvmpipe(state, mode, 0);
+                       static_cast<int>(state.range(2)), threads};
+  measure_llvmpipe(state, mode, threads == 1 ? 0 : threads);
 }
 
 #else
@@ -618,8 +631,8 @@ BENCHMARK(BM_SceneLlvmpipe)
     ->UseRealTime();
 
 BENCHMARK(BM_SceneModes)
-    ->ArgNames({"size", "filter", "bits"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}, {16, 32}})
+    ->ArgNames({"size", "filter", "bits", "threads"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {16, 32}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -226,6 +226,17 @@ class Rasterizer {
   // Already-projected geometry: no clipping other than the viewport scissor.
   void draw_screen_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 
+  // Between begin_batch and end_batch, triangles and lines are queued after
+  // clipping and projection, and drawn at end_batch by raster_threads()
+  // threads, each taking whole horizontal bands of the target in the order
+  // the primitives came: the pixels are those drawing them one by one gives.
+  // Clearing, a new target and the rasterizer's end draw the queue first.
+  // With one thread a batch draws as it goes. Textures named by the queued
+  // states must live until the queue is drawn; pixels_written counts queued
+  // pixels once they are drawn.
+  void begin_batch();
+  void end_batch();
+
   const RasterStats& stats() const { return stats_; }
   void reset_stats() { stats_ = {}; }
 
@@ -236,6 +247,7 @@ class Rasterizer {
   Impl& begin_primitive(uint32_t diffuse, uint32_t specular);
   // One segment, clipped and projected, drawn with the current span state.
   void stroke(const ClipVertex& a, const ClipVertex& b);
+  void draw_queued();
 
   std::unique_ptr<Impl> impl_;
   RenderTarget target_;
@@ -243,6 +255,14 @@ class Rasterizer {
   RenderState state_;
   RasterStats stats_;
 };
+
+// How many threads draw a batch: the processor count, or
+// VEXOR_RASTER_THREADS=N from the environment, until set_raster_threads
+// changes it (0 goes back to that default). At least 1, at most
+// kMaxRasterThreads.
+inline constexpr int kMaxRasterThreads = 16;
+int raster_threads();
+void set_raster_threads(int threads);
 
 // ---------------------------------------------------------------- translucency
 

@@ -41,6 +41,7 @@ struct SpanContext {
   uint32_t flat_colour = 0;    // 0xAARRGGBB, flat shading
   uint32_t flat_specular = 0;  // 0x00RRGGBB, flat shading (0 when specular is off)
   uint32_t fog_colour = 0;
+  bool operator==(const SpanContext&) const = default;
 };
 
 // Draws pixels [x0, x1) of row y (x0 < x1); returns the count written.
@@ -105,6 +106,10 @@ struct FillResult {
 };
 FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3],
                          const display::Rect& scissor, CullMode cull);
+// What fill_triangle decides before walking: false when the triangle is
+// culled or has no area; else true with the rows [*top, *bottom] it covers
+// inside `scissor` (none when *top > *bottom).
+bool triangle_rows(const RasterPoint* v[3], const display::Rect& scissor, CullMode cull, int* top, int* bottom);
 uint32_t draw_line_pixels(const SpanContext& ctx, SpanFn span, const RasterPoint& a,
                           const RasterPoint& b, const display::Rect& scissor);
 

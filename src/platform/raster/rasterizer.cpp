@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/raster/front.h"
+#include "platform/raster/band_queue.h"
 #include "platform/raster/clip_codes.h"
 #include "platform/raster/raster_internal.h"
 
@@ -22,8 +23,19 @@ struct Rasterizer::Impl {
   ClipPoint polygon[detail::kMaxClipPolygon];
   ClipPoint scratch[detail::kMaxClipPolygon];
   Stages stages = Stages::kAll;
+  bool batching = false;
+  int threads = 1;
+  detail::BandQueue queue;
 
   void prepare(const RenderTarget& target, const Viewport& vp, const RenderState& s);
+  // Queues a triangle of a batch; true when it counts as drawn (not culled,
+  // with area), as fill_triangle would say.
+  bool queue_triangle(const RasterPoint* tri[3], CullMode cull) {
+    int top = 0, bottom = -1;
+    if (!detail::triangle_rows(tri, scissor, cull, &top, &bottom)) return false;
+    queue.add_triangle(ctx, span, tri, scissor, cull, top, bottom);
+    return true;
+  }
 };
 
 namespace {
@@ -110,6 +122,8 @@ uint32_t outcode(const RenderState& s, const ClipVertex& v) { return detail::out
 
 std::atomic<Stages> g_stages{Stages::kAll};
 
+
+
 // Stands in for the span loop when a measurement leaves the pixels out.
 uint32_t no_span(const detail::SpanContext&, const detail::Planes&, int, int x0, int x1) {
   return static_cast<uint32_t>(x1 - x0);
@@ -118,9 +132,24 @@ uint32_t no_span(const detail::SpanContext&, const detail::Planes&, int, int x0,
 }  // namespace
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
-Rasterizer::~Rasterizer() = default;
+Rasterizer::~Rasterizer() { draw_queued(); }
+
+void Rasterizer::draw_queued() {
+  if (!impl_->queue.empty()) stats_.pixels_written += impl_->queue.draw(impl_->threads);
+}
+
+void Rasterizer::begin_batch() {
+  impl_->threads = raster_threads();
+  impl_->batching = impl_->threads > 1;
+}
+
+void Rasterizer::end_batch() {
+  draw_queued();
+  impl_->batching = false;
+}
 
 void Rasterizer::set_target(const RenderTarget& target) {
+  draw_queued();  // the queue draws into the old target
   target_ = target;
   if (target_.depth && target_.colour &&
       (target_.depth->width() != target_.colour->width() || target_.depth->height() != target_.colour->height()))
@@ -175,12 +204,14 @@ void Rasterizer::Impl::prepare(const RenderTarget& target, const Viewport& vp, c
 void Rasterizer::clear_colour(uint32_t xrgb) {
   if (!target_.colour) return;
   if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  draw_queued();
   target_.colour->fill(impl_->scissor, xrgb);
 }
 
 void Rasterizer::clear_depth(float depth) {
   if (!target_.colour || !target_.depth) return;
   if (impl_->dirty) impl_->prepare(target_, viewport_, state_);
+  draw_queued();
   target_.depth->clear(impl_->scissor, depth);
 }
 
@@ -200,9 +231,11 @@ Rasterizer::Impl& Rasterizer::begin_primitive(uint32_t diffuse, uint32_t specula
 void Rasterizer::stroke(const ClipVertex& a, const ClipVertex& b) {
   ClipPoint s = to_clip_point(state_, a), e = to_clip_point(state_, b);
   RasterPoint rs, re;
-  if (detail::clip_segment(state_, &s, &e) && project(viewport_, state_.perspective, s, &rs) &&
-      project(viewport_, state_.perspective, e, &re))
-    stats_.pixels_written += detail::draw_line_pixels(impl_->ctx, impl_->span, rs, re, impl_->scissor);
+  if (!detail::clip_segment(state_, &s, &e) || !project(viewport_, state_.perspective, s, &rs) ||
+      !project(viewport_, state_.perspective, e, &re))
+    return;
+  if (impl_->batching) impl_->queue.add_line(impl_->ctx, impl_->span, rs, re, impl_->scissor);
+  else stats_.pixels_written += detail::draw_line_pixels(impl_->ctx, impl_->span, rs, re, impl_->scissor);
 }
 
 void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
@@ -244,6 +277,10 @@ void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const C
   bool drawn = false;
   for (int i = 1; i + 1 < n; ++i) {
     const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
+    if (m.batching) {
+      drawn |= m.queue_triangle(tri, state_.cull);
+      continue;
+    }
     const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);
     drawn |= r.drawn;
     stats_.pixels_written += r.pixels;
@@ -303,9 +340,15 @@ void Rasterizer::draw_screen_triangle(const ScreenVertex& a, const ScreenVertex&
   }
   const RasterPoint* tri[3] = {&p[0], &p[1], &p[2]};
   if (state_.shade == ShadeMode::kWireframe) {
-    for (int i = 0; i < 3; ++i)
-      stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, *tri[i], *tri[(i + 1) % 3], m.scissor);
+    for (int i = 0; i < 3; ++i) {
+      if (m.batching) m.queue.add_line(m.ctx, m.span, *tri[i], *tri[(i + 1) % 3], m.scissor);
+      else stats_.pixels_written += detail::draw_line_pixels(m.ctx, m.span, *tri[i], *tri[(i + 1) % 3], m.scissor);
+    }
     ++stats_.triangles_drawn;
+    return;
+  }
+  if (m.batching) {
+    if (m.queue_triangle(tri, state_.cull)) ++stats_.triangles_drawn;
     return;
   }
   const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);

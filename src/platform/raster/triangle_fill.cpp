@@ -82,33 +82,60 @@ Planes make_planes(const RasterPoint* v[3], const float px[3], const float py[3]
   return p;
 }
 
+// The snapped corners, the doubled signed area (positive: clockwise on the
+// screen, y pointing down) and the rows covered; false when culled, without
+// area or beyond the coordinates set-up accepts.
+struct Snapped {
+  int64_t X[3], Y[3];
+  int64_t area2;
+  int top, bottom;
+};
+
+bool snap_triangle(const RasterPoint* v[3], const display::Rect& scissor, CullMode cull, Snapped* s) {
+  for (int i = 0; i < 3; ++i)
+    if (!snap(v[i]->x, &s->X[i]) || !snap(v[i]->y, &s->Y[i])) return false;
+  const int64_t* X = s->X;
+  const int64_t* Y = s->Y;
+  s->area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (s->area2 == 0) return false;
+  if ((cull == CullMode::kClockwise && s->area2 > 0) || (cull == CullMode::kCounterClockwise && s->area2 < 0))
+    return false;
+  const int64_t min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
+  const int64_t half = kSubPixels / 2;
+  s->top = static_cast<int>(std::max<int64_t>(ceil_div(min_y - half, kSubPixels), scissor.top));
+  s->bottom = static_cast<int>(std::min<int64_t>(floor_div(max_y - half, kSubPixels), scissor.bottom - 1));
+  return true;
+}
+
 }  // namespace
+
+bool triangle_rows(const RasterPoint* v[3], const display::Rect& scissor, CullMode cull, int* top, int* bottom) {
+  Snapped s;
+  if (!snap_triangle(v, scissor, cull, &s)) return false;
+  *top = s.top;
+  *bottom = s.bottom;
+  return true;
+}
 
 FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3],
                          const display::Rect& scissor, CullMode cull) {
   FillResult result;
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i)
-    if (!snap(v[i]->x, &X[i]) || !snap(v[i]->y, &Y[i])) return result;
-  // Positive: clockwise on the screen (y points down).
-  const int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area2 == 0) return result;
-  if ((cull == CullMode::kClockwise && area2 > 0) || (cull == CullMode::kCounterClockwise && area2 < 0))
-    return result;
+  Snapped s;
+  if (!snap_triangle(v, scissor, cull, &s)) return result;
   result.drawn = true;
+  const int64_t* X = s.X;
+  const int64_t* Y = s.Y;
 
   int order[3] = {0, 1, 2};
-  if (area2 < 0) std::swap(order[1], order[2]);
+  if (s.area2 < 0) std::swap(order[1], order[2]);
   Edge edges[3];
   for (int i = 0; i < 3; ++i) {
     const int a = order[i], b = order[(i + 1) % 3];
     edges[i] = make_edge(X[a], Y[a], X[b], Y[b]);
   }
 
-  const int64_t min_y = std::min({Y[0], Y[1], Y[2]}), max_y = std::max({Y[0], Y[1], Y[2]});
   const int64_t half = kSubPixels / 2;
-  const int top = static_cast<int>(std::max<int64_t>(ceil_div(min_y - half, kSubPixels), scissor.top));
-  const int bottom = static_cast<int>(std::min<int64_t>(floor_div(max_y - half, kSubPixels), scissor.bottom - 1));
+  const int top = s.top, bottom = s.bottom;
   if (top > bottom) return result;
 
   float px[3], py[3];

@@ -371,8 +371,11 @@ void Viewport::render(const Frame& root, RenderDevice& device) const {
     pass.fog.colour = colour_to_argb(scene.fog_colour) & 0xFFFFFF;
   }
   const raster::RenderState saved = r.state();
+  // Triangles are queued and drawn by the rasterizer's threads at the end.
+  r.begin_batch();
   pass.frame(root, root.local(), {});
   pass.translucent.flush(r, device.modes.sorted_transparency);
+  r.end_batch();
   r.set_state(saved);
 }
 
