@@ -307,6 +307,110 @@ void BM_CallsStepCpp(benchmark::State& state) {
 }
 BENCHMARK(BM_CallsStepCpp);
 
+// --- a step mixing computed-in-line and ordinary calls ----------------------------
+// 32 statements per element, 8 of them calls that read or write the record
+// (so kept variables go back to it there), the rest over the integer helpers
+// the optimising code computes in line:
+//   v = wrap(v + factor_512(w, 700), 0, 999)
+//   v = divide(multiply(v, 3), 7) + limit(w, 10, 90)
+//   position_x_add(element, v - w)
+//   v = v + between(position_x(element) and 1023, 100, 900)
+
+constexpr int kMixedStatements = 32;
+
+std::string mixed_brain_text() {
+  std::string t;
+  for (const char* name : kVarNames) t += "var " + std::string(name) + "\r\n";
+  for (int i = 0; i < kMixedStatements; ++i) {
+    std::string v = kVarNames[i % kVars], w = kVarNames[(i + 3) % kVars];
+    switch (i % 4) {
+      case 0: t += v + "=wrap(" + v + "+factor_512(" + w + ",700),0,999)\r\n"; break;
+      case 1: t += v + "=divide(multiply(" + v + ",3),7)+limit(" + w + ",10,90)\r\n"; break;
+      case 2: t += "position_x_add(element," + v + "-" + w + ")\r\n"; break;
+      default: t += v + "=" + v + "+between(position_x(element) and 1023,100,900)\r\n"; break;
+    }
+  }
+  return t;
+}
+
+void cpp_mixed_step(ElementRecord& e) {
+  int32_t& x = e.ints()[field::kPositionX];
+  for (int i = 0; i < kMixedStatements; ++i) {
+    int32_t& v = var(e, i % kVars);
+    int32_t w = var(e, (i + 3) % kVars);
+    switch (i % 4) {
+      case 0: {
+        int32_t f = (w * 700) >> 9;  // w stays small: no wrap-around
+        int32_t r = v + (f == -1 ? 0 : f);
+        v = r >= 0 && r <= 999 ? r : ((r % 1000) + 1000) % 1000;
+        break;
+      }
+      case 1: v = v * 3 / 7 + (w < 10 ? 10 : w >= 90 ? 90 : w); break;
+      case 2: x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(v - w)); break;
+      default: {
+        int32_t p = x & 1023;
+        v += 100 <= p && p <= 900 ? -1 : 0;
+        break;
+      }
+    }
+  }
+}
+
+int64_t mixed_checksum(const ElementRecord* records) {
+  int64_t sum = checksum(records);
+  for (int j = 0; j < kElements; ++j) sum += records[j].ints()[field::kPositionX];
+  return sum;
+}
+
+double g_mixed_brain_ns = 0;
+
+void BM_MixedCallsStepBrain(benchmark::State& state) {
+  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
+  BrainBuildResult built;
+  if (!build_step_brains(state, mixed_brain_text(), mode, &built)) return;
+  ElementRecord* records = arena().elements;
+  std::vector<ElementRecord> expected(kElements);
+  for (int j = 0; j < kElements; ++j) {
+    seed(records[j], j);
+    seed(expected[j], j);
+    records[j].ints()[field::kPositionX] = expected[j].ints()[field::kPositionX] = j * 5000;
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
+  }
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  for (int64_t s = 0; s < static_cast<int64_t>(state.iterations()); ++s)
+    for (ElementRecord& e : expected) cpp_mixed_step(e);
+  if (mixed_checksum(records) != mixed_checksum(expected.data())) {
+    state.SkipWithError("brain result differs from the C++ reference");
+    return;
+  }
+  if (mode == BrainCodeMode::kOptimising) g_mixed_brain_ns = ns;
+  state.counters["ns_per_step"] = ns;
+}
+BENCHMARK(BM_MixedCallsStepBrain)->Arg(0)->Arg(1);
+
+void BM_MixedCallsStepCpp(benchmark::State& state) {
+  std::vector<ElementRecord> records(kElements);
+  for (int j = 0; j < kElements; ++j) {
+    seed(records[j], j);
+    records[j].ints()[field::kPositionX] = j * 5000;
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (ElementRecord& e : records) cpp_mixed_step(e);
+    benchmark::ClobberMemory();
+  }
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(records.data());
+  state.counters["ns_per_step"] = ns;
+  if (g_mixed_brain_ns > 0) state.counters["brain_over_cpp"] = g_mixed_brain_ns / ns;
+}
+BENCHMARK(BM_MixedCallsStepCpp);
+
 // --- compile time ----------------------------------------------------------------
 // 256 different brains of 200 lines each (the step's statement forms with
 // constants that differ per brain, ifs and a call every few lines), built in

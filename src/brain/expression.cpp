@@ -428,6 +428,10 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
     else emit_load(bc, kArgumentRegisters[i], op);
   }
   if (name == kPickingBuiltin) bc.picking_used = true;
+  if (bc.optimising && builtin.pure != BuiltinInline::kNone) {
+    bc.ir.acc = bc.ir.pure_call(builtin.pure, builtin.handler, call.args, call.arg_count);
+    return true;
+  }
   if (bc.optimising) {
     call.execute = name == kExecuteBuiltin;
     call.value = bc.keywords.stubs[row];

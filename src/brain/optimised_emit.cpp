@@ -262,7 +262,132 @@ class Emitter {
       }
       case IrOp::kBinary: binary(n, x); break;
       case IrOp::kCall: call(n, x); break;
+      case IrOp::kPure: pure(n, x); break;
     }
+  }
+
+  // A register holding l for reading: its own when it has one, else
+  // `scratch` loaded with it.
+  Reg read_reg(const Loc& l, Reg scratch) {
+    if (l.kind == Loc::kReg || l.kind == Loc::kCached) return l.r;
+    load(scratch, l);
+    return scratch;
+  }
+
+  // l as an operand alu() takes without touching EAX: an element address
+  // goes to `scratch` first.
+  Loc operand(const Loc& l, Reg scratch) {
+    if (l.kind != Loc::kElem) return l;
+    load(scratch, l);
+    return {Loc::kReg, 0, scratch};
+  }
+
+  // Built-ins computed in line, with the handlers' edge cases. EAX, ECX and
+  // EDX serve as scratch; nothing here is a call, so kept variables stay.
+  void pure(int n, const IrNode& x) {
+    switch (x.pure) {
+      case BuiltinInline::kAbs: {
+        // neg leaves the sign set for positive values and for INT_MIN,
+        // which both keep their value.
+        Reg r = own(x.args[0], n);
+        emit_mov_rr(c_, kEax, r);
+        emit_neg_r(c_, r);
+        emit_cmov_rr(c_, Cond::kS, r, kEax);
+        set(n, {Loc::kReg, 0, r});
+        return;
+      }
+      case BuiltinInline::kFactor512: {
+        if (loc_[x.args[1]].kind == Loc::kReg && loc_[x.args[0]].kind != Loc::kReg) {
+          own_product(n, x.args[1], x.args[0]);
+        } else {
+          own_product(n, x.args[0], x.args[1]);
+        }
+        Reg r = loc_[n].r;
+        emit_shift_ri(c_, Shift::kSar, r, 9);
+        emit_alu_rr(c_, Alu::kXor, kEax, kEax);
+        emit_alu_ri(c_, Alu::kCmp, r, -1);
+        emit_cmov_rr(c_, Cond::kE, r, kEax);
+        return;
+      }
+      default: break;
+    }
+    // Three arguments: the result's register is found while they still
+    // hold theirs, so it is none of them.
+    Reg r = alloc();
+    owner_[r] = n;
+    Loc v = take(x.args[0]), lo = take(x.args[1]), hi = take(x.args[2]);
+    if (x.pure == BuiltinInline::kBetween) between(r, v, lo, hi);
+    else if (x.pure == BuiltinInline::kLimit) limit(r, v, lo, hi);
+    else wrap(r, v, lo, hi);
+    set(n, {Loc::kReg, 0, r});
+  }
+
+  // Value n = a * b in a register of its own (low 32 bits).
+  void own_product(int n, int a, int b) {
+    Reg r = own(a, n);
+    multiply(r, take(b));
+    set(n, {Loc::kReg, 0, r});
+  }
+
+  // -1 when lo <= v <= hi, else 0.
+  void between(Reg r, const Loc& v, const Loc& lo, const Loc& hi) {
+    Reg vr = read_reg(v, kEdx);
+    Loc low = operand(lo, kEax), high = operand(hi, kEcx);
+    alu(Alu::kCmp, vr, low);
+    emit_setcc_r8(c_, Cond::kL, kEax);
+    alu(Alu::kCmp, vr, high);
+    emit_setcc_r8(c_, Cond::kG, kEcx);
+    emit_movzx_r8(c_, r, kEax);
+    emit_movzx_r8(c_, kEcx, kEcx);
+    emit_alu_rr(c_, Alu::kOr, r, kEcx);  // 1 outside, 0 inside
+    emit_alu_ri(c_, Alu::kSub, r, 1);
+  }
+
+  // lo when v < lo, else hi when v >= hi, else v: the lo test decides last.
+  void limit(Reg r, const Loc& v, const Loc& lo, const Loc& hi) {
+    Reg vr = read_reg(v, kEdx);
+    Reg lr = read_reg(lo, kEcx);
+    Reg hr = read_reg(hi, kEax);
+    emit_mov_rr(c_, r, vr);
+    emit_alu_rr(c_, Alu::kCmp, vr, hr);
+    emit_cmov_rr(c_, Cond::kGE, r, hr);
+    emit_alu_rr(c_, Alu::kCmp, vr, lr);
+    emit_cmov_rr(c_, Cond::kL, r, lr);
+  }
+
+  // hi when lo >= hi; v when lo <= v <= hi; else lo plus the non-negative
+  // remainder of v - lo by the span hi - lo + 1, both taken in 64 bits
+  // since the span may exceed the 32-bit range.
+  void wrap(Reg r, const Loc& v, const Loc& lo, const Loc& hi) {
+    load(kEdx, v);
+    load(kEcx, lo);
+    load(r, hi);
+    emit_alu_rr(c_, Alu::kCmp, kEcx, r);
+    uint32_t empty = emit_jcc_short(c_, Cond::kGE);
+    emit_alu_rr(c_, Alu::kCmp, kEdx, kEcx);
+    uint32_t below = emit_jcc_short(c_, Cond::kL);
+    emit_alu_rr(c_, Alu::kCmp, kEdx, r);
+    uint32_t above = emit_jcc_short(c_, Cond::kG);
+    emit_mov_rr(c_, r, kEdx);
+    uint32_t inside = emit_jmp_short(c_);
+    patch_short_here(c_, below);
+    patch_short_here(c_, above);
+    emit_movsxd(c_, kEax, kEdx);
+    emit_movsxd(c_, kEdx, kEcx);
+    emit_alu64_rr(c_, Alu::kSub, kEax, kEdx);  // v - lo
+    emit_movsxd(c_, r, r);
+    emit_alu64_rr(c_, Alu::kSub, r, kEdx);
+    emit_alu64_ri8(c_, Alu::kAdd, r, 1);       // span, at least 2
+    emit_cqo(c_);
+    emit_idiv64_r(c_, r);
+    emit_alu64_ri8(c_, Alu::kCmp, kEdx, 0);
+    uint32_t positive = emit_jcc_short(c_, Cond::kGE);
+    emit_alu64_rr(c_, Alu::kAdd, kEdx, r);
+    patch_short_here(c_, positive);
+    emit_alu_rr(c_, Alu::kAdd, kEdx, kEcx);
+    emit_mov_rr(c_, r, kEdx);
+    patch_short_here(c_, empty);
+    patch_short_here(c_, inside);
   }
 
   void binary(int n, const IrNode& x) {
@@ -328,6 +453,10 @@ class Emitter {
       if (right.kind == Loc::kReg || right.kind == Loc::kCached) emit_imul_rr(c_, r, right.r);
       else if (right.kind == Loc::kVar) emit_imul_rmd(c_, r, kEdi, right.v);
       else if (right.kind == Loc::kCell) emit_imul_rma(c_, r, right.v);
+      else if (right.kind == Loc::kElem) {
+        load(kEax, right);  // an element address as a built-in's factor
+        emit_imul_rr(c_, r, kEax);
+      }
       return;
     }
     const int32_t k = right.v;

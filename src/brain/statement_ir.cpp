@@ -73,4 +73,30 @@ int StatementIr::binary(char op, int a, int b) {
   return add(n);
 }
 
+int StatementIr::pure_call(BuiltinInline form, BuiltinHandler handler, const int* args, int arg_count) {
+  switch (form) {
+    case BuiltinInline::kSum: return binary('+', args[0], args[1]);
+    case BuiltinInline::kSubtract: return binary('-', args[0], args[1]);
+    case BuiltinInline::kMultiply: return binary('*', args[0], args[1]);
+    case BuiltinInline::kDivide: return binary('/', args[0], args[1]);
+    default: break;
+  }
+  int32_t values[kBuiltinMaxArgs] = {};
+  bool constant_args = true;
+  for (int i = 0; i < arg_count; ++i) {
+    if (nodes[args[i]].op != IrOp::kConst) constant_args = false;
+    else values[i] = nodes[args[i]].value;
+  }
+  if (constant_args && arg_count > 0) {
+    nodes[args[0]].value = handler(values[0], values[1], values[2], values[3], values[4], 0);
+    return args[0];
+  }
+  IrNode n;
+  n.op = IrOp::kPure;
+  n.pure = form;
+  n.arg_count = static_cast<int8_t>(arg_count);
+  for (int i = 0; i < arg_count; ++i) n.args[i] = args[i];
+  return add(n);
+}
+
 }  // namespace vexor

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brain/builtin_table.h"
 #include "brain/x64_emit.h"
 #include "core/builtin_abi.h"
 
@@ -24,6 +25,7 @@ enum class IrOp : uint8_t {
   kNeg,             // -a
   kBinary,          // a op b
   kCall,            // stub at value, args[0..arg_count)
+  kPure,            // a built-in computed in line (`pure`), args[0..arg_count)
 };
 
 struct IrNode {
@@ -35,6 +37,7 @@ struct IrNode {
   int a = -1, b = -1;
   int args[5] = {-1, -1, -1, -1, -1};
   BuiltinHandler handler = nullptr;  // a call's handler, called without its stub
+  BuiltinInline pure = BuiltinInline::kNone;  // the form of a kPure
 };
 
 struct StatementIr {
@@ -55,6 +58,10 @@ struct StatementIr {
   // Folds constants with the arithmetic of the rewriting order.
   int neg(int a);
   int binary(char op, int a, int b);
+  // A call of a built-in with an inline form: arithmetic forms become
+  // operations, calls with constant arguments their value (the handler
+  // depends on nothing else), the rest a kPure node.
+  int pure_call(BuiltinInline form, BuiltinHandler handler, const int* args, int arg_count);
 };
 
 // The arithmetic of one operation of the rewriting order on two values:

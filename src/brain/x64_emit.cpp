@@ -221,6 +221,30 @@ void emit_imul_rr(CodeCursor& c, Reg dst, Reg src) {
   modrm_rr(c, dst, src);
 }
 
+void emit_cmov_rr(CodeCursor& c, Cond cond, Reg dst, Reg src) {
+  emit_rex(c, false, dst, src);
+  emit_u8(c, kOpTwoByte);
+  emit_u8(c, static_cast<uint8_t>(kOpCmovcc + static_cast<uint8_t>(cond)));
+  modrm_rr(c, dst, src);
+}
+
+void emit_alu64_rr(CodeCursor& c, Alu op, Reg dst, Reg src) {
+  emit_rex(c, true, dst, src);
+  emit_u8(c, alu_load_opcode(op));
+  modrm_rr(c, dst, src);
+}
+
+void emit_cqo(CodeCursor& c) {
+  emit_u8(c, static_cast<uint8_t>(kOpRexBase | kOpRexW));
+  emit_u8(c, kOpCdq);
+}
+
+void emit_idiv64_r(CodeCursor& c, Reg r) {
+  emit_rex(c, true, 0, r);
+  emit_u8(c, kOpGroup3);
+  modrm_rr(c, static_cast<uint8_t>(Group3::kIdiv), r);
+}
+
 void emit_guarded_divide(CodeCursor& c, int32_t zero_result) {
   emit_test_rr(c, kEcx, kEcx);
   uint32_t to_zero = emit_jcc_short(c, Cond::kE);

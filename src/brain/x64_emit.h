@@ -45,6 +45,7 @@ enum Opcode : uint8_t {
   kOpMovzxByte = 0xB6,    // after 0F
   kOpMovsxd = 0x63,       // with REX.W
   kOpShiftImm8 = 0xC1,    // /Shift, imm8
+  kOpCmovcc = 0x40,       // after 0F, + condition
 };
 
 // Arithmetic group: the /digit of 81 and 83; the "reg, r/m" opcode is digit * 8 + 3.
@@ -105,6 +106,11 @@ void emit_imul_rr(CodeCursor& c, Reg dst, Reg src);
 // Uses EDX.
 void emit_guarded_divide(CodeCursor& c, int32_t zero_result);
 void emit_imul64_rri(CodeCursor& c, Reg dst, Reg src, int32_t imm);
+void emit_cmov_rr(CodeCursor& c, Cond cond, Reg dst, Reg src);
+// 64-bit arithmetic for values that may leave the 32-bit range.
+void emit_alu64_rr(CodeCursor& c, Alu op, Reg dst, Reg src);
+void emit_cqo(CodeCursor& c);                 // RDX = sign of RAX
+void emit_idiv64_r(CodeCursor& c, Reg r);     // RAX, RDX = RDX:RAX / r, remainder
 void emit_lea_rmd(CodeCursor& c, Reg dst, Reg base, int32_t disp);
 // dst = base + index * scale (scale 1, 2, 4 or 8); base and index not esp / ebp / r12 / r13.
 void emit_lea_rrs(CodeCursor& c, Reg dst, Reg base, Reg index, uint8_t scale);

@@ -38,8 +38,22 @@ VEXOR_BUILTIN(builtin_unbuilt) { return 0; }
 
 namespace {
 
+// The handlers the compiler may compute in line, and how.
+constexpr BuiltinInline inline_form(BuiltinHandler h) {
+  if (h == builtin_abs) return BuiltinInline::kAbs;
+  if (h == builtin_between) return BuiltinInline::kBetween;
+  if (h == builtin_limit) return BuiltinInline::kLimit;
+  if (h == builtin_wrap) return BuiltinInline::kWrap;
+  if (h == builtin_divide) return BuiltinInline::kDivide;
+  if (h == builtin_multiply) return BuiltinInline::kMultiply;
+  if (h == builtin_sum) return BuiltinInline::kSum;
+  if (h == builtin_subtract) return BuiltinInline::kSubtract;
+  if (h == builtin_factor_512) return BuiltinInline::kFactor512;
+  return BuiltinInline::kNone;
+}
+
 constexpr BuiltinRow kEngineTable[] = {
-#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler},
+#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler, inline_form(handler)},
 #include "builtins/builtin_table.def"
 #undef VEXOR_BUILTIN_ROW
 };

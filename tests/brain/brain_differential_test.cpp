@@ -66,10 +66,22 @@ VEXOR_BUILTIN(rec_five) {
   return static_cast<int32_t>(u(a1) + u(a2) * 2 + u(a3) * 3 + u(a4) * 5 + u(a5) * 7);
 }
 
-constexpr BuiltinRow kRecordingTable[] = {
+constexpr BuiltinRow kRecordingBuiltins[] = {
     {"note2", 2, 0, 0, rec_note2}, {"bump", 1, 0, 0, rec_bump}, {"gadd", 2, 0, 0, rec_gadd},
     {"tick", 0, 0, 0, rec_tick},   {"five", 5, 0, 0, rec_five},
 };
+
+// The recording built-ins and the engine's rows the optimising code
+// computes in line (their calls are not recorded).
+std::span<const BuiltinRow> recording_table() {
+  static const std::vector<BuiltinRow> rows = [] {
+    std::vector<BuiltinRow> r(std::begin(kRecordingBuiltins), std::end(kRecordingBuiltins));
+    for (const BuiltinRow& b : engine_builtin_table())
+      if (b.pure != BuiltinInline::kNone) r.push_back(b);
+    return r;
+  }();
+  return rows;
+}
 
 struct Outcome {
   bool compiled = false;
@@ -85,7 +97,7 @@ Outcome run_brain(BrainCodeMode mode, const std::string& text, const std::vector
   Outcome out;
   // Both compilations place their literals at the same addresses.
   const int32_t pool_used = arena().string_pool_used;
-  BrainRig rig(kRecordingTable, mode);
+  BrainRig rig(recording_table(), mode);
   out.compiled = rig.compile_text(text);
   arena().string_pool_used = pool_used;
   out.error = rig.error();
@@ -210,8 +222,8 @@ class ProgramGen {
  public:
   // `vars` variables v0..; a call stands in an operand one time in
   // `call_rarity` that it could.
-  explicit ProgramGen(uint32_t seed, int vars = 6, int call_rarity = 1)
-      : rng_(seed), vars_(vars), call_rarity_(call_rarity) {}
+  explicit ProgramGen(uint32_t seed, int vars = 6, int call_rarity = 1, bool pure_calls = false)
+      : rng_(seed), vars_(vars), call_rarity_(call_rarity), pure_calls_(pure_calls) {}
 
   std::string program() {
     lines_.clear();
@@ -239,6 +251,7 @@ class ProgramGen {
   int labels_ = 0, subs_ = 0, loops_ = 0;
   bool in_sub_ = false;  // forward labels are all placed by then
   int vars_, call_rarity_;
+  bool pure_calls_;  // operands may also be calls of the built-ins computed in line
 
   int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
@@ -251,6 +264,7 @@ class ProgramGen {
     if (kind < 5) return minus + var();
     if (kind == 5) return std::to_string(1 + pick(12));
     if (kind == 6) return minus + "[" + expr(depth - 1) + "]";
+    if (pure_calls_ && pick(2) == 0) return minus + pure_call(depth - 1);
     if (pick(call_rarity_) != 0) return minus + var();
     switch (pick(5)) {
       case 0: return minus + "note2(" + expr(depth - 1) + "," + operand(0) + ")";
@@ -259,6 +273,23 @@ class ProgramGen {
       case 3: return "tick()";
       default:
         return "five(" + operand(0) + "," + expr(depth - 1) + ",element," + operand(0) + "," + var() + ")";
+    }
+  }
+
+  // Bounds are often constants, as brains write them.
+  std::string bound(int depth) {
+    static const char* constants[] = {"0", "-1", "1", "10", "-10", "2147483647", "0x80000000", "512"};
+    return pick(3) == 0 ? constants[pick(8)] : operand(depth);
+  }
+
+  std::string pure_call(int depth) {
+    static const char* two[] = {"sum", "subtract", "multiply", "divide", "factor_512"};
+    static const char* three[] = {"between", "limit", "wrap"};
+    switch (pick(4)) {
+      case 0: return std::string(pick(2) ? "abs(" : "absolute_value(") + expr(depth) + ")";
+      case 1: return std::string(two[pick(5)]) + "(" + expr(depth) + "," + operand(depth) + ")";
+      default:
+        return std::string(three[pick(3)]) + "(" + expr(depth) + "," + bound(depth) + "," + bound(depth) + ")";
     }
   }
 
@@ -334,6 +365,21 @@ TEST(BrainDifferentialTest, RandomProgramsWithFewCallsAgree) {
   std::mt19937 seeds(77);
   for (int p = 0; p < kPrograms; ++p) {
     ProgramGen gen(static_cast<uint32_t>(p) * 104729u + 3u, kVars, 8);
+    std::string text = gen.program();
+    std::vector<int32_t> seed;
+    for (int v = 0; v < kVars + 3; ++v) seed.push_back(kInteresting[seeds() % std::size(kInteresting)]);
+    SCOPED_TRACE("program " + std::to_string(p));
+    expect_same(text, seed);
+  }
+}
+
+// Built-ins computed in line amid calls that see the record, kept variables
+// and control flow: the record, globals and the recorded calls agree.
+TEST(BrainDifferentialTest, RandomProgramsWithPureCallsAgree) {
+  constexpr int kPrograms = 200, kVars = 10;
+  std::mt19937 seeds(4242);
+  for (int p = 0; p < kPrograms; ++p) {
+    ProgramGen gen(static_cast<uint32_t>(p) * 15485863u + 11u, kVars, 1 + p % 6, true);
     std::string text = gen.program();
     std::vector<int32_t> seed;
     for (int v = 0; v < kVars + 3; ++v) seed.push_back(kInteresting[seeds() % std::size(kInteresting)]);

@@ -100,6 +100,29 @@ TEST(BrainBuiltinTableTest, NumericPrimitivesAreWired) {
   EXPECT_EQ(builtin_unbuilt(1, 2, 3, 4, 5, 6), 0);
 }
 
+// Only handlers that read and write nothing but their arguments may be
+// computed in line; a row marked wrongly would skip a call that has effects.
+TEST(BrainBuiltinTableTest, OnlyPureRowsCarryAnInlineForm) {
+  const std::pair<const char*, BuiltinInline> pure[] = {
+      {"abs", BuiltinInline::kAbs},         {"absolute_value", BuiltinInline::kAbs},
+      {"between", BuiltinInline::kBetween}, {"limit", BuiltinInline::kLimit},
+      {"wrap", BuiltinInline::kWrap},       {"divide", BuiltinInline::kDivide},
+      {"multiply", BuiltinInline::kMultiply}, {"sum", BuiltinInline::kSum},
+      {"subtract", BuiltinInline::kSubtract}, {"factor_512", BuiltinInline::kFactor512},
+  };
+  std::set<std::string_view> marked;
+  for (auto [name, form] : pure) {
+    ASSERT_NE(row(name), nullptr) << name;
+    EXPECT_EQ(row(name)->pure, form) << name;
+    marked.insert(name);
+  }
+  for (const BuiltinRow& b : engine_builtin_table()) {
+    if (!marked.count(b.name)) {
+      EXPECT_EQ(b.pure, BuiltinInline::kNone) << b.name;
+    }
+  }
+}
+
 TEST(BrainBuiltinTableTest, KeywordListLooksUpNamesAndVariables) {
   KeywordList list;
   std::vector<int32_t> stubs(engine_builtin_table().size(), 0x1234);
