@@ -8,6 +8,7 @@
 #include "core/net_state.h"
 #include "core/run_state.h"
 #include "net/messages.h"
+#include "net/net_trace.h"
 #include "platform/fs/byte_order.h"
 #include "world/project_loader.h"
 
@@ -58,6 +59,7 @@ void open_session(std::unique_ptr<session::Session> session, bool host) {
   NetState& n = net_state();
   Link& l = link();
   l.session = std::move(session);
+  trace_open();
   n.host = host;
   n.send_text = send_text;
   n.exchange = exchange_step;
@@ -75,6 +77,7 @@ void close_session() {
     l.receiver.join();
   }
   l.session.reset();
+  trace_close();
   if (subsystem_hooks().global_set_network == global_set_hook) subsystem_hooks().global_set_network = nullptr;
   net_state_reset();
 }
@@ -96,7 +99,8 @@ void dispatch(const session::Message& m) {
   }
   if (m.bytes.size() < 4) return;
   if (load_le32(m.bytes.data()) != 0) {
-    receive_game_message(m.bytes);
+    if (receive_game_message(m.bytes) != GameVerdict::kApplied) return;
+    trace_received(m.bytes.size());
   } else {
     receive_text_message(m.bytes);
   }
@@ -105,6 +109,8 @@ void dispatch(const session::Message& m) {
 void exchange_step() {
   NetState& n = net_state();
   if (!n.connected) return;
+  Link& l = link();
+  if (tracing() && l.session) trace_step(run_state().step_counter, l.session->traffic());
   {
     std::lock_guard<std::mutex> hold(n.lock);
     if (run_state().step_counter % kDecayPeriodFrames == 0) {
@@ -119,9 +125,10 @@ void exchange_step() {
     n.send_countdown = kSendPeriodFrames;
   }
   std::vector<uint8_t> bytes = build_game_message();
-  Link& l = link();
-  if (bytes.size() > 4 && l.session && l.session->broadcast(bytes, session::Delivery::kLatestState))
+  if (bytes.size() > 4 && l.session && l.session->broadcast(bytes, session::Delivery::kLatestState)) {
     n.bytes_sent += static_cast<int64_t>(bytes.size());
+    trace_sent(bytes.size());
+  }
 }
 
 void refresh_shared_globals() {
