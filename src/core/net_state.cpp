@@ -22,6 +22,7 @@ void net_state_reset() {
   for (auto& slot : n.slots) slot.fill(kSlotEmpty);
   n.shared.clear();
   n.activity.fill(0);
+  n.counted_active.fill(false);
   n.active_peers = 0;
   n.received_since_send = 0;
   n.send_countdown = 0;
@@ -46,6 +47,30 @@ bool net_take_text(int32_t mask, std::string* out) {
   out->assign(reinterpret_cast<const char*>(text), length);
   n.texts.erase(n.texts.begin(), n.texts.begin() + static_cast<std::ptrdiff_t>(std::min(n.texts.size(), 4 + length + 1)));
   return true;
+}
+
+void net_decay_activity() {
+  NetState& n = net_state();
+  int32_t active = 0;
+  for (size_t m = 0; m < n.activity.size(); ++m) {
+    n.counted_active[m] = n.activity[m] > 1;
+    if (n.counted_active[m]) ++active;
+    n.activity[m] /= 2;
+  }
+  n.active_peers = active;
+}
+
+void net_forget_machine(int machine) {
+  NetState& n = net_state();
+  if (machine < 0 || machine > kMaxMachine) return;
+  n.activity[static_cast<size_t>(machine)] = 0;
+  if (!n.counted_active[static_cast<size_t>(machine)]) return;
+  n.counted_active[static_cast<size_t>(machine)] = false;
+  --n.active_peers;
+  if (n.received_since_send >= n.active_peers) {
+    n.received_since_send = 0;
+    n.send_countdown = 0;
+  }
 }
 
 bool net_owns(int owner) {

@@ -65,6 +65,8 @@ struct NetState {
   std::array<std::array<int32_t, kSlotWords>, kMaxElements> slots{};
   std::vector<SharedVariable> shared;
   std::array<int32_t, kMaxMachine + 1> activity{};
+  // Which counters made up active_peers at the last recount.
+  std::array<bool, kMaxMachine + 1> counted_active{};
   int32_t active_peers = 0;
   int32_t received_since_send = 0;
   int32_t send_countdown = 0;
@@ -94,6 +96,17 @@ void net_state_reset();
 // Takes the next text whose mask shares a bit with `mask` when it is at the
 // head of the queue; false (queue unchanged) otherwise.
 bool net_take_text(int32_t mask, std::string* out);
+
+// Every 128 frames: halves each activity counter and counts the ones that
+// were above 1 as the active peers. Call with `lock` held.
+void net_decay_activity();
+
+// A machine that left the session stops counting at once instead of
+// decaying for half a minute: its counter is cleared and, when it was one
+// of the active peers, they are one fewer; if the others have all been
+// heard from since the last send, the next frame sends. Call with `lock`
+// held.
+void net_forget_machine(int machine);
 
 // The side's own entries: on the host those of machine 0 and of its own
 // number, elsewhere those of its own number.

@@ -184,11 +184,11 @@ TEST(NetworkPlay, WhenTheHostIsKilledAClientTakesOverAndDrivesTheHostsElements) 
   // It goes on in steps of 0.1 m from wherever the corrections left it.
   EXPECT_NEAR(boss.global(kRedXAt479), (6 + 6 * number) * kMetre, kMetre / 10)
       << "the new host moved Red on to its own mark";
-  // The vanished host still counts as an active peer until its activity
-  // counter has decayed, so for a while the two send only every 90 frames
-  // and the follower's Red may still be closing the last stretch.
   EXPECT_GT(follower.global(kRedXAt479), 9 * kMetre) << "the other client saw Red pass the old host's mark";
-  EXPECT_NEAR(follower.global(kRedXAt479), boss.global(kRedXAt479), kMetre);
+  // The vanished host stops counting as an active peer when the session
+  // reports it gone, so the two answer each other's messages at once again
+  // and the follower's Red closes on the new host's within a centimetre.
+  EXPECT_NEAR(follower.global(kRedXAt479), boss.global(kRedXAt479), kMetre / 100);
   EXPECT_EQ(follower.global(kNetworkMode), -1);
 }
 

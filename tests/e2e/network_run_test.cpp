@@ -72,6 +72,11 @@ TEST(NetworkRun, LanDuelAloneDrivesRedAndCountsGreetings) {
   const std::string project = example_file("lan_duel.prj");
   ASSERT_FALSE(project.empty());
   dir.write("projects/lan_duel/lan_duel.prj", project);
+  for (const char* visual : {"red.v3d", "blue.v3d", "floor.v3d", "line.v3d", "post.v3d"}) {
+    const std::string text = example_file(visual);
+    ASSERT_FALSE(text.empty()) << visual;
+    dir.write(std::string("projects/lan_duel/") + visual, text);
+  }
   dir.write("input.txt", "10 down 77\n40 up 77\n50 key 57 #32\n60 key 57 #32\n");
   ASSERT_EQ(test::run_vexor(dir.path(), {"run", "projects/lan_duel/lan_duel.prj", "--headless", "--steps", "90",
                                          "--input", "input.txt", "--dump-state", "dump.json"}),

@@ -1,6 +1,7 @@
 // The session as the game uses it: the receive thread and its stop, host
 // migration, the send schedule (every 90 frames, at once after a message
-// from every active peer), the decay of the activity counters, malformed
+// from every active peer), the decay of the activity counters, machines
+// that leave and stop counting at once, malformed
 // messages that leave the session running, and shared globals refreshed by
 // global_set.
 #include "net/session_link.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "builtins/element_state.h"
+#include "builtins/network_builtins.h"
 #include "core/arena.h"
 #include "core/net_state.h"
 #include "core/run_state.h"
@@ -36,6 +38,28 @@ class SessionLinkTest : public NetTest {
   void frame() {
     ++run_state().step_counter;
     net::exchange_step();
+  }
+  int32_t activity(int machine) {
+    NetState& n = net_state();
+    std::lock_guard<std::mutex> hold(n.lock);
+    return n.activity[static_cast<size_t>(machine)];
+  }
+  int32_t active_peers() {
+    NetState& n = net_state();
+    std::lock_guard<std::mutex> hold(n.lock);
+    return n.active_peers;
+  }
+  // `from` sends one game message as `machine`; returns once the engine has
+  // counted it.
+  void send_as(session::Session& from, int machine) {
+    const int32_t before = activity(machine);
+    from.broadcast(Bytes().i32(kKey).u16(static_cast<uint16_t>(machine)).v, session::Delivery::kLatestState);
+    ASSERT_TRUE(wait_for([&] { return activity(machine) > before; })) << "machine " << machine;
+  }
+  // Every 128 frames the counters above 1 are the active peers.
+  void recount() {
+    run_state().step_counter = 127;
+    frame();
   }
   std::unique_ptr<session::Session> other_;
 };
@@ -116,6 +140,91 @@ TEST_F(SessionLinkTest, BeforeAnyPeerIsActiveEveryMessageIsAnsweredAtTheNextFram
   }));
   frame();
   EXPECT_EQ(sends(), 2u);
+}
+
+// A player leaves the session: the machine number it sent as stops counting
+// as an active peer at once, unless another player still sends as it.
+struct Departure {
+  const char* what;
+  int own;                 // the engine's machine number
+  int leaving, staying;    // the numbers the two other players send as
+  int32_t active_before;   // after the recount
+  int32_t leaving_after;   // the leaving number's counter once it has gone
+  int32_t status_after;    // machine_status of the leaving number then
+  int32_t active_after;
+  bool sends_at_once;      // the one message from the player who stays is now enough
+};
+
+class DepartureTest : public SessionLinkTest, public ::testing::WithParamInterface<Departure> {};
+
+TEST_P(DepartureTest, APlayerThatLeavesStopsCountingAtOnceUnlessItsNumberIsStillInUse) {
+  const Departure& c = GetParam();
+  open();
+  auto third = peer();
+  ASSERT_TRUE(third);
+  NetState& n = net_state();
+  n.machine_number = c.own;
+  for (int k = 0; k < 3; ++k) {
+    send_as(*other_, c.leaving);
+    send_as(*third, c.staying);
+  }
+  recount();
+  ASSERT_EQ(active_peers(), c.active_before);
+  ASSERT_EQ(sends(), 1u) << "the recount frame sent";
+  send_as(*third, c.staying);  // heard from since that send
+  const size_t sent = sends();
+  if (c.active_before == 2) {
+    frame();
+    ASSERT_EQ(sends(), sent) << "one of two active peers is not enough";
+  }
+
+  other_.reset();  // leaves the session
+  // A text changes no counter; once it is queued the departure notice
+  // before it has been taken.
+  third->broadcast(Bytes().i32(0).i32(1).text("x").u8(0).v, session::Delivery::kInOrder);
+  ASSERT_TRUE(wait_for([&n] {
+    std::lock_guard<std::mutex> hold(n.lock);
+    return !n.texts.empty();
+  }));
+  EXPECT_EQ(activity(c.leaving), c.leaving_after);
+  EXPECT_EQ(builtin_machine_status(c.leaving, 0, 0, 0, 0, 0), c.status_after);
+  EXPECT_EQ(active_peers(), c.active_after);
+  if (c.sends_at_once) {
+    frame();
+    EXPECT_EQ(sends(), sent + 1) << "the player who stays has been heard from: the next frame sends";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DepartureTest,
+    ::testing::Values(Departure{"its own number", 0, 4, 5, 2, 0, 0, 1, true},
+                      Departure{"a number another player also sends as", 0, 4, 4, 1, 4, 4, 1, false},
+                      Departure{"the engine's own number: its status goes back to 1", 3, 3, 5, 2, 0, 1, 1, true}),
+    [](const ::testing::TestParamInfo<Departure>& info) {
+      return std::string(info.index == 0 ? "OwnNumber" : info.index == 1 ? "SharedNumber" : "EnginesNumber");
+    });
+
+TEST_F(SessionLinkTest, AfterAHostMigrationTheOldHostsMachineStopsCounting) {
+  auto first = peer();  // hosts, as machine 0
+  ASSERT_TRUE(first);
+  host_here(false);
+  auto third = peer();
+  ASSERT_TRUE(third);
+  NetState& n = net_state();
+  n.session_key = kKey;
+  n.machine_number = 1;
+  for (int k = 0; k < 3; ++k) {
+    send_as(*first, 0);
+    send_as(*third, 2);
+  }
+  recount();
+  ASSERT_EQ(n.active_peers, 2);
+  hub_.drop_host("game");
+  ASSERT_TRUE(wait_for([] { return net_state().host.load(); }));
+  EXPECT_EQ(activity(0), 0);
+  EXPECT_EQ(activity(2), 1) << "halved once, still there";
+  std::lock_guard<std::mutex> hold(n.lock);
+  EXPECT_EQ(n.active_peers, 1);
 }
 
 TEST_F(SessionLinkTest, ReceiveThreadAppliesMessagesSurvivesJunkAndStopsWhenWoken) {

@@ -169,6 +169,41 @@ TEST_F(EnetSessionTest, BroadcastsReachEveryOtherPlayerOnceAndNeverTheSender) {
   EXPECT_FALSE(a_->broadcast(Bytes(kMaxMessageBytes + 1), Delivery::kInOrder));
 }
 
+TEST_F(EnetSessionTest, TrafficCountsWhatIsHandedToEnetAndWhatCrossesTheWire) {
+  start_three();
+  take_all(*host_);
+  take_all(*a_);
+  take_all(*b_);
+  const TrafficStats host0 = host_->traffic(), a0 = a_->traffic(), b0 = b_->traffic();
+  // Larger than one datagram, so ENet sends it in fragments.
+  const Bytes state(3000, 0x5A);
+  ASSERT_TRUE(a_->broadcast(state, Delivery::kLatestState));
+  std::vector<Message> log;
+  ASSERT_TRUE(await(*b_, MessageKind::kPlayer, 2, &log));
+  const size_t relayed = wire::encode_relayed(2, state).size();
+  ASSERT_GT(relayed, state.size());
+  // Wire figures are taken from ENet after each turn of a service loop, and
+  // a sender's loop may still be waiting when the message is relayed on.
+  EXPECT_TRUE(eventually([&] {
+    const TrafficStats host = host_->traffic(), a = a_->traffic(), b = b_->traffic();
+    return a.handed_bytes - a0.handed_bytes == state.size() && host.handed_bytes - host0.handed_bytes == relayed &&
+           a.wire_sent_bytes - a0.wire_sent_bytes >= state.size() &&
+           host.wire_received_bytes - host0.wire_received_bytes >= state.size() &&
+           host.wire_sent_bytes - host0.wire_sent_bytes >= relayed &&
+           b.wire_received_bytes - b0.wire_received_bytes >= relayed;
+  }));
+  const TrafficStats host1 = host_->traffic(), a1 = a_->traffic(), b1 = b_->traffic();
+  EXPECT_EQ(a1.handed_messages - a0.handed_messages, 1u) << "to the host only";
+  EXPECT_EQ(host1.handed_messages - host0.handed_messages, 1u) << "relayed to the one other player";
+  EXPECT_EQ(b1.handed_bytes, b0.handed_bytes) << "b sent nothing";
+  // On the wire: the payload and ENet's headers, in at least three datagrams.
+  EXPECT_GE(a1.wire_sent_bytes - a0.wire_sent_bytes, state.size());
+  EXPECT_GE(a1.datagrams_sent - a0.datagrams_sent, 3u);
+  EXPECT_GE(host1.wire_received_bytes - host0.wire_received_bytes, state.size());
+  EXPECT_GE(host1.wire_sent_bytes - host0.wire_sent_bytes, relayed);
+  EXPECT_GE(b1.datagrams_received - b0.datagrams_received, 3u);
+}
+
 TEST_F(EnetSessionTest, InOrderTextsArriveInTheOrderSent) {
   start_three();
   take_all(*host_);

@@ -13,9 +13,15 @@ class FakeSession : public session::Session {
  public:
   FakeSession(FakeHub* hub, std::shared_ptr<FakeHub::SessionState> s, std::shared_ptr<FakeHub::PlayerState> me)
       : hub_(hub), s_(std::move(s)), me_(std::move(me)) {}
+  // Leaving says goodbye: the others hear that this player left.
   ~FakeSession() override {
-    std::lock_guard<std::mutex> hold(hub_->lock_);
-    me_->gone = true;
+    {
+      std::lock_guard<std::mutex> hold(hub_->lock_);
+      me_->gone = true;
+      for (const auto& p : s_->players)
+        if (!p->gone) p->inbox.push_back({MessageKind::kPlayerLeft, me_->id, {}});
+    }
+    hub_->arrived_.notify_all();
   }
 
   bool is_host() const override {

@@ -1,6 +1,7 @@
 // An in-memory stand-in for the session transport: one hub per test holds
 // named sessions whose players exchange broadcasts inside the process. Each
-// provider the hub hands out is one machine. The hub can also drop the
+// provider the hub hands out is one machine; a session destroyed leaves,
+// and the others hear it. The hub can also drop the
 // host (the lowest remaining player gets the host-migration notice), hand a
 // player raw bytes, and refuse to host, join or search.
 #pragma once

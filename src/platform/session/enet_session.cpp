@@ -84,6 +84,7 @@ class EnetSession final : public Session {
   bool broadcast(std::span<const uint8_t> bytes, Delivery how) override;
   bool receive(Message* out, int timeout_ms) override;
   void wake() override;
+  TrafficStats traffic() const override;
 
   void start_hosting();
   bool start_joining(const ENetAddress& address, std::string* error);
@@ -101,6 +102,10 @@ class EnetSession final : public Session {
   };
 
   void run();
+  // Hands one packet to ENet for a peer, counting it.
+  void send(ENetPeer* peer, Channel channel, std::span<const uint8_t> bytes);
+  // Moves ENet's own counters into ours before they can wrap.
+  void collect_wire_counts();
   void send_queued();
   void send_player(const Outgoing& item);
   void flush_held_texts();
@@ -157,6 +162,14 @@ class EnetSession final : public Session {
   std::deque<Outgoing> outbox_;
   bool woken_ = false;
   bool gone_ = false;
+
+  // Written by the service thread, read by anyone.
+  std::atomic<uint64_t> handed_bytes_{0};
+  std::atomic<uint64_t> handed_messages_{0};
+  std::atomic<uint64_t> wire_sent_bytes_{0};
+  std::atomic<uint64_t> wire_received_bytes_{0};
+  std::atomic<uint64_t> datagrams_sent_{0};
+  std::atomic<uint64_t> datagrams_received_{0};
 };
 
 int intercept_queries(ENetHost* endpoint, ENetEvent*) {
@@ -222,6 +235,33 @@ void EnetSession::wake() {
   inbox_ready_.notify_all();
 }
 
+TrafficStats EnetSession::traffic() const {
+  TrafficStats t;
+  t.handed_bytes = handed_bytes_.load();
+  t.handed_messages = handed_messages_.load();
+  t.wire_sent_bytes = wire_sent_bytes_.load();
+  t.wire_received_bytes = wire_received_bytes_.load();
+  t.datagrams_sent = datagrams_sent_.load();
+  t.datagrams_received = datagrams_received_.load();
+  return t;
+}
+
+void EnetSession::send(ENetPeer* peer, Channel channel, std::span<const uint8_t> bytes) {
+  handed_bytes_ += bytes.size();
+  ++handed_messages_;
+  send_on(peer, channel, bytes);
+}
+
+void EnetSession::collect_wire_counts() {
+  if (!endpoint_) return;
+  wire_sent_bytes_ += endpoint_->totalSentData;
+  wire_received_bytes_ += endpoint_->totalReceivedData;
+  datagrams_sent_ += endpoint_->totalSentPackets;
+  datagrams_received_ += endpoint_->totalReceivedPackets;
+  endpoint_->totalSentData = endpoint_->totalReceivedData = 0;
+  endpoint_->totalSentPackets = endpoint_->totalReceivedPackets = 0;
+}
+
 void EnetSession::post(Message message) {
   if (message.kind == MessageKind::kPlayer && inbox_.size() >= kMaxInbox) return;
   inbox_.push_back(std::move(message));
@@ -257,6 +297,7 @@ void EnetSession::run() {
       got = enet_host_check_events(endpoint_, &event);
     }
     check_deadlines();
+    collect_wire_counts();
   }
   close_endpoint(vanish_);
   t_serving = nullptr;
@@ -297,6 +338,7 @@ void EnetSession::close_endpoint(bool vanish) {
       if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     }
   }
+  collect_wire_counts();
   // Destroying resets every peer without a word to it.
   enet_host_destroy(endpoint_);
   endpoint_ = nullptr;
@@ -330,9 +372,9 @@ void EnetSession::send_player(const Outgoing& item) {
   Channel channel = channel_for(item.how);
   if (phase == Phase::kHosting) {
     std::vector<uint8_t> relayed = wire::encode_relayed(local, item.bytes);
-    for (const auto& [peer, id] : attached_) send_on(peer, channel, relayed);
+    for (const auto& [peer, id] : attached_) send(peer, channel, relayed);
   } else if (phase == Phase::kMember && host_peer_) {
-    send_on(host_peer_, channel, item.bytes);
+    send(host_peer_, channel, item.bytes);
   }
 }
 
@@ -370,7 +412,7 @@ void EnetSession::handle(ENetEvent& event) {
           std::lock_guard lock(mu_);
           wanted = local_id_;
         }
-        send_on(event.peer, kControlChannel, wire::encode_hello({wanted, player_name_}));
+        send(event.peer, kControlChannel, wire::encode_hello({wanted, player_name_}));
       } else {
         set_timeouts(event.peer, timing_.peer_timeout_ms, timing_.keep_alive_ms);
         strangers_.push_back(event.peer);
@@ -489,7 +531,7 @@ void EnetSession::relay(ENetPeer* peer, uint8_t channel, std::span<const uint8_t
   }
   std::vector<uint8_t> relayed = wire::encode_relayed(from, bytes);
   for (const auto& [other, id] : attached_)
-    if (other != peer) send_on(other, static_cast<Channel>(channel), relayed);
+    if (other != peer) send(other, static_cast<Channel>(channel), relayed);
 }
 
 void EnetSession::drop_player(PlayerId id) {
@@ -509,7 +551,7 @@ void EnetSession::send_roster_to_all() {
   }
   for (const auto& [peer, id] : attached_) {
     roster.your_id = id;
-    send_on(peer, kControlChannel, wire::encode_roster(roster));
+    send(peer, kControlChannel, wire::encode_roster(roster));
   }
 }
 

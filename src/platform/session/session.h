@@ -66,6 +66,19 @@ struct Message {
   std::vector<uint8_t> bytes;
 };
 
+// What a session has handed to its transport and what went over the wire,
+// since it started. Wire figures are datagram payloads as the transport
+// counts them: its own headers, acknowledgements and keep-alives included,
+// the IP and UDP headers not.
+struct TrafficStats {
+  uint64_t handed_bytes = 0;  // messages given to the transport, session framing included
+  uint64_t handed_messages = 0;
+  uint64_t wire_sent_bytes = 0;
+  uint64_t wire_received_bytes = 0;
+  uint64_t datagrams_sent = 0;
+  uint64_t datagrams_received = 0;
+};
+
 class Session {
  public:
   virtual ~Session() = default;
@@ -81,6 +94,8 @@ class Session {
   virtual bool receive(Message* out, int timeout_ms) = 0;
   // Makes a receive() that is waiting, or the next one, return false at once.
   virtual void wake() = 0;
+  // Safe from any thread; a transport that counts nothing reports zeros.
+  virtual TrafficStats traffic() const { return {}; }
 };
 
 struct HostOptions {
