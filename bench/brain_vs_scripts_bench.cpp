@@ -184,6 +184,60 @@ bool build_step_brains(benchmark::State& state, const std::string& text, BrainCo
   return true;
 }
 
+// Runs every element's brain once per benchmark iteration; ns per step.
+double time_brain_steps(benchmark::State& state, ElementRecord* records) {
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
+  }
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(state.iterations());
+}
+
+using SeedFn = void (*)(ElementRecord&, int);
+using StepFn = void (*)(ElementRecord&);
+using ChecksumFn = int64_t (*)(const ElementRecord*);
+
+// Runs `step` over 256 records seeded by `seed_with` once per benchmark
+// iteration; ns per step.
+double time_cpp_steps(benchmark::State& state, SeedFn seed_with, StepFn step) {
+  std::vector<ElementRecord> records(kElements);
+  for (int j = 0; j < kElements; ++j) seed_with(records[j], j);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (ElementRecord& e : records) step(e);
+    benchmark::ClobberMemory();
+  }
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(records.data());
+  return ns;
+}
+
+// Times `text` as every element's brain and checks the records against
+// `cpp_step` run as many times; ns per step, or 0 when the run was skipped.
+double time_checked_brain_steps(benchmark::State& state, const std::string& text, SeedFn seed_with,
+                                StepFn cpp_step, ChecksumFn sum) {
+  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
+  BrainBuildResult built;
+  if (!build_step_brains(state, text, mode, &built)) return 0;
+  ElementRecord* records = arena().elements;
+  std::vector<ElementRecord> expected(kElements);
+  for (int j = 0; j < kElements; ++j) {
+    seed_with(records[j], j);
+    seed_with(expected[j], j);
+  }
+  const double ns = time_brain_steps(state, records);
+  for (int64_t s = 0; s < static_cast<int64_t>(state.iterations()); ++s)
+    for (ElementRecord& e : expected) cpp_step(e);
+  if (sum(records) != sum(expected.data())) {
+    state.SkipWithError("brain result differs from the C++ reference");
+    return 0;
+  }
+  state.counters["ns_per_step"] = ns;
+  return ns;
+}
+
 double g_reference_brain_ns = 0;
 
 // Arg 0: the reference code generator; 1: the optimising one.
@@ -193,12 +247,7 @@ void BM_StepBrain(benchmark::State& state) {
   if (!build_step_brains(state, brain_text(), mode, &built)) return;
   ElementRecord* records = arena().elements;
   for (int j = 0; j < kElements; ++j) seed(records[j], j);
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
+  const double ns = time_brain_steps(state, records);
   if (checksum(records) != reference_checksum(static_cast<int64_t>(state.iterations()))) {
     state.SkipWithError("brain result differs from the C++ reference");
     return;
@@ -210,16 +259,7 @@ void BM_StepBrain(benchmark::State& state) {
 BENCHMARK(BM_StepBrain)->Arg(0)->Arg(1);
 
 void BM_StepCpp(benchmark::State& state) {
-  std::vector<ElementRecord> records(kElements);
-  for (int j = 0; j < kElements; ++j) seed(records[j], j);
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (ElementRecord& e : records) cpp_step(e);
-    benchmark::ClobberMemory();
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
-  benchmark::DoNotOptimize(records.data());
+  const double ns = time_cpp_steps(state, seed, cpp_step);
   report_step(state, ns, "brain_over_cpp", g_brain_ns > 0 ? g_brain_ns / ns : 0);
   if (g_reference_brain_ns > 0) state.counters["reference_brain_over_cpp"] = g_reference_brain_ns / ns;
 }
@@ -265,43 +305,13 @@ void cpp_calls_step(ElementRecord& e) {
 double g_calls_brain_ns = 0;
 
 void BM_CallsStepBrain(benchmark::State& state) {
-  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
-  BrainBuildResult built;
-  if (!build_step_brains(state, calls_brain_text(), mode, &built)) return;
-  ElementRecord* records = arena().elements;
-  std::vector<ElementRecord> expected(kElements);
-  for (int j = 0; j < kElements; ++j) {
-    seed(records[j], j);
-    seed(expected[j], j);
-  }
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
-  for (int64_t s = 0; s < static_cast<int64_t>(state.iterations()); ++s)
-    for (ElementRecord& e : expected) cpp_calls_step(e);
-  if (checksum(records) != checksum(expected.data())) {
-    state.SkipWithError("brain result differs from the C++ reference");
-    return;
-  }
-  if (mode == BrainCodeMode::kOptimising) g_calls_brain_ns = ns;
-  state.counters["ns_per_step"] = ns;
+  const double ns = time_checked_brain_steps(state, calls_brain_text(), seed, cpp_calls_step, checksum);
+  if (state.range(0) != 0) g_calls_brain_ns = ns;
 }
 BENCHMARK(BM_CallsStepBrain)->Arg(0)->Arg(1);
 
 void BM_CallsStepCpp(benchmark::State& state) {
-  std::vector<ElementRecord> records(kElements);
-  for (int j = 0; j < kElements; ++j) seed(records[j], j);
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (ElementRecord& e : records) cpp_calls_step(e);
-    benchmark::ClobberMemory();
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
-  benchmark::DoNotOptimize(records.data());
+  const double ns = time_cpp_steps(state, seed, cpp_calls_step);
   state.counters["ns_per_step"] = ns;
   if (g_calls_brain_ns > 0) state.counters["brain_over_cpp"] = g_calls_brain_ns / ns;
 }
@@ -362,50 +372,22 @@ int64_t mixed_checksum(const ElementRecord* records) {
   return sum;
 }
 
+// The mixed step's records: positions spread out so `between` sees both sides.
+void mixed_seed(ElementRecord& e, int index) {
+  seed(e, index);
+  e.ints()[field::kPositionX] = index * 5000;
+}
+
 double g_mixed_brain_ns = 0;
 
 void BM_MixedCallsStepBrain(benchmark::State& state) {
-  const BrainCodeMode mode = state.range(0) ? BrainCodeMode::kOptimising : BrainCodeMode::kReference;
-  BrainBuildResult built;
-  if (!build_step_brains(state, mixed_brain_text(), mode, &built)) return;
-  ElementRecord* records = arena().elements;
-  std::vector<ElementRecord> expected(kElements);
-  for (int j = 0; j < kElements; ++j) {
-    seed(records[j], j);
-    seed(expected[j], j);
-    records[j].ints()[field::kPositionX] = expected[j].ints()[field::kPositionX] = j * 5000;
-  }
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (int j = 0; j < kElements; ++j) brain_call(records[j].brain_entry, &records[j]);
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
-  for (int64_t s = 0; s < static_cast<int64_t>(state.iterations()); ++s)
-    for (ElementRecord& e : expected) cpp_mixed_step(e);
-  if (mixed_checksum(records) != mixed_checksum(expected.data())) {
-    state.SkipWithError("brain result differs from the C++ reference");
-    return;
-  }
-  if (mode == BrainCodeMode::kOptimising) g_mixed_brain_ns = ns;
-  state.counters["ns_per_step"] = ns;
+  const double ns = time_checked_brain_steps(state, mixed_brain_text(), mixed_seed, cpp_mixed_step, mixed_checksum);
+  if (state.range(0) != 0) g_mixed_brain_ns = ns;
 }
 BENCHMARK(BM_MixedCallsStepBrain)->Arg(0)->Arg(1);
 
 void BM_MixedCallsStepCpp(benchmark::State& state) {
-  std::vector<ElementRecord> records(kElements);
-  for (int j = 0; j < kElements; ++j) {
-    seed(records[j], j);
-    records[j].ints()[field::kPositionX] = j * 5000;
-  }
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    for (ElementRecord& e : records) cpp_mixed_step(e);
-    benchmark::ClobberMemory();
-  }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-              static_cast<double>(state.iterations());
-  benchmark::DoNotOptimize(records.data());
+  const double ns = time_cpp_steps(state, mixed_seed, cpp_mixed_step);
   state.counters["ns_per_step"] = ns;
   if (g_mixed_brain_ns > 0) state.counters["brain_over_cpp"] = g_mixed_brain_ns / ns;
 }
