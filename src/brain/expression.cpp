@@ -276,14 +276,33 @@ void record_operation(BrainCompiler& bc, char op, const Operand& right) {
   ir.acc = ir.binary(op, left, ir_operand(bc, right));
 }
 
-bool store_temporary(BrainCompiler& bc, std::string* name) {
+// The name "@k" of temporary k, held in place: no heap text per step.
+struct TempName {
+  char text[12];
+  size_t size = 0;
+  explicit TempName(int k) {
+    char digits[11];
+    size_t n = 0;
+    uint32_t v = static_cast<uint32_t>(k);
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    text[size++] = '@';
+    while (n > 0) text[size++] = digits[--n];
+  }
+  std::string_view view() const { return {text, size}; }
+};
+
+bool store_temporary(BrainCompiler& bc, std::string_view* name, std::optional<TempName>& slot) {
   if (bc.temp_count >= kTempSlotCount) {
     compile_fail(bc, brain_text::kTempSlotsFull);
     return false;
   }
   if (bc.optimising) bc.ir.temps.push_back(bc.ir.acc);
   else emit_mov_mar(bc.code, temp_address(bc.temp_count), kEax);
-  *name = "@" + std::to_string(bc.temp_count);
+  slot.emplace(bc.temp_count);
+  *name = slot->view();
   ++bc.temp_count;
   return true;
 }
@@ -390,18 +409,29 @@ bool compile_binary(BrainCompiler& bc, std::string_view left_text, char op, std:
 
 // --- rewriting -------------------------------------------------------------
 
-// Splits the text between a call's brackets at its commas.
-std::vector<std::string_view> split_arguments(std::string_view args) {
-  std::vector<std::string_view> out;
-  if (args.empty()) return out;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = args.find(',', start);
-    out.push_back(args.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return out;
-    start = comma + 1;
+// The text between a call's brackets split at its commas. Only the first
+// kBuiltinMaxArgs pieces are kept; count holds them all, so a wrong count is
+// still seen.
+struct ArgumentList {
+  std::string_view items[kBuiltinMaxArgs];
+  size_t count = 0;
+
+  explicit ArgumentList(std::string_view args) {
+    if (args.empty()) return;
+    size_t start = 0;
+    for (;;) {
+      size_t comma = args.find(',', start);
+      if (count < static_cast<size_t>(kBuiltinMaxArgs)) {
+        items[count] = args.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+      }
+      ++count;
+      if (comma == std::string_view::npos) return;
+      start = comma + 1;
+    }
   }
-}
+  size_t size() const { return count; }
+  std::string_view operator[](size_t i) const { return items[i]; }
+};
 
 bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view args) {
   int row = keyword_list_find_builtin(bc.keywords, name);
@@ -410,7 +440,7 @@ bool compile_call(BrainCompiler& bc, std::string_view name, std::string_view arg
     return false;
   }
   const BuiltinRow& builtin = bc.keywords.table[row];
-  std::vector<std::string_view> list = split_arguments(args);
+  ArgumentList list(args);
   if (static_cast<int>(list.size()) != builtin.args) {
     compile_fail(bc, brain_text::wrong_argument_count(name, builtin.args));
     return false;
@@ -499,6 +529,13 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
   size_t call_from = 0;   // no ')' before this
   size_t group_from = 0;  // no ']' before this
   size_t operator_from[std::size(kPrecedence)] = {};  // kNone once the operator is gone
+  // One pass marks the operators the text lacks, instead of a failed search
+  // for each; no rewrite brings one back.
+  bool present[256] = {};
+  for (char c : e) present[static_cast<unsigned char>(c)] = true;
+  for (size_t k = 0; k < std::size(kPrecedence); ++k) {
+    if (!present[static_cast<unsigned char>(kPrecedence[k])]) operator_from[k] = kNone;
+  }
   for (;;) {
     if (bc.failed) return false;
     // Rule 2: the innermost call.
@@ -522,8 +559,9 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
         negate_value(bc);
         --name_start;
       }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
+      std::optional<TempName> slot;
+      std::string_view temp;
+      if (!store_temporary(bc, &temp, slot)) return false;
       e.replace(name_start, close + 1 - name_start, temp);
       call_from = name_start;
       rewritten = true;
@@ -544,8 +582,9 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
         negate_value(bc);
         --start;
       }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
+      std::optional<TempName> slot;
+      std::string_view temp;
+      if (!store_temporary(bc, &temp, slot)) return false;
       e.replace(start, close + 1 - start, temp);
       group_from = start;
       rewritten = true;
@@ -570,8 +609,9 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
                           view.substr(left, right - left))) {
         return false;
       }
-      std::string temp;
-      if (!store_temporary(bc, &temp)) return false;
+      std::optional<TempName> slot;
+      std::string_view temp;
+      if (!store_temporary(bc, &temp, slot)) return false;
       e.replace(left, right - left, temp);
       operator_from[k] = left;
       applied = true;
@@ -581,7 +621,7 @@ bool rewrite_expression(BrainCompiler& bc, std::string e, bool rewritten) {
   }
   if (rewritten) {
     // What is left must be the temporary of the last step, already in EAX.
-    if (e != "@" + std::to_string(bc.temp_count - 1)) {
+    if (e != TempName(bc.temp_count - 1).view()) {
       compile_fail(bc, brain_text::unknown_symbol(e));
       return false;
     }
@@ -641,6 +681,8 @@ Operand classify_operand(BrainCompiler& bc, std::string_view text) {
 // lies inside another argument and later ones start after it, so one pass
 // from left to right finds them all in order.
 bool compile_expression(BrainCompiler& bc, std::string_view text) {
+  // Without a call there is no argument to take: straight to rules 2 to 5.
+  if (text.find('(') == std::string_view::npos) return rewrite_expression(bc, std::string(text), false);
   std::optional<ArgumentMap> map;  // built when the first argument turns up
   std::vector<ArgumentFrame> frames;
   frames.push_back({0, text.size(), bc.temp_count});
@@ -670,11 +712,13 @@ bool compile_expression(BrainCompiler& bc, std::string_view text) {
     if (!rewrite_expression(bc, std::move(f.e), f.rewritten)) return false;
     if (frames.size() == 1) return true;
     // The argument's value stands in the enclosing text as a temporary.
-    std::string name;
+    std::optional<TempName> slot;
+    std::string_view name;
     if (bc.temp_count == f.temps_before) {
-      if (!store_temporary(bc, &name)) return false;
+      if (!store_temporary(bc, &name, slot)) return false;
     } else {
-      name = "@" + std::to_string(bc.temp_count - 1);
+      slot.emplace(bc.temp_count - 1);
+      name = slot->view();
     }
     frames.pop_back();
     frames.back().e += name;

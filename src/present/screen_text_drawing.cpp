@@ -23,8 +23,15 @@ constexpr uint32_t kDebugColour = 0xFFFFFF;
 const fonts::FontSpec kDebugFont{"Courier New", 10, 0};
 const fonts::FontSpec kCaptionFont{"Arial", 16, 0};
 
-std::unique_ptr<fonts::FontLibrary>& library() {
+std::unique_ptr<fonts::FontLibrary>& library_slot() {
   static std::unique_ptr<fonts::FontLibrary> fonts;
+  return fonts;
+}
+
+// Started on the first text drawn: a run that draws none never loads the
+// font configuration.
+std::unique_ptr<fonts::FontLibrary>& library() {
+  std::unique_ptr<fonts::FontLibrary>& fonts = library_slot();
   if (!fonts) fonts = std::make_unique<fonts::FontLibrary>();
   return fonts;
 }
@@ -96,6 +103,6 @@ void draw_caption(display::Surface& target, std::string_view text, int x, int y,
   if (const fonts::Font* font = library()->open(kCaptionFont)) fonts::draw_text(target, *font, text, x, y, xrgb);
 }
 
-void screen_text_fonts_release() { library().reset(); }
+void screen_text_fonts_release() { library_slot().reset(); }
 
 }  // namespace vexor
