@@ -205,19 +205,25 @@ void compile_statement(BrainCompiler& bc, const std::string& line) {
     bc.compile_error.clear();
     return;
   }
-  replace_all(text, " and ", std::string_view(&kAndChar, 1));
-  replace_all(text, " or ", std::string_view(&kOrChar, 1));
-  replace_all(text, " xor ", std::string_view(&kXorChar, 1));
+  // Most statements have neither word operators nor comparisons; each
+  // group of rewrites is skipped when the characters it needs are absent.
+  if (text.find(' ') != std::string::npos) {
+    replace_all(text, " and ", std::string_view(&kAndChar, 1));
+    replace_all(text, " or ", std::string_view(&kOrChar, 1));
+    replace_all(text, " xor ", std::string_view(&kXorChar, 1));
+  }
   bool is_if = text.starts_with("if ");
   std::erase(text, ' ');
   text = mark_unary_minus(text);
-  const char less_equal[] = {kLessEqualChar, 0};
-  replace_all(text, "<=", less_equal);
-  replace_all(text, "=<", less_equal);
-  replace_all(text, ">=", "$");
-  replace_all(text, "=>", "$");
-  replace_all(text, "<>", "!");
-  replace_all(text, "><", "!");
+  if (text.find_first_of("<>") != std::string::npos) {
+    const char less_equal[] = {kLessEqualChar, 0};
+    replace_all(text, "<=", less_equal);
+    replace_all(text, "=<", less_equal);
+    replace_all(text, ">=", "$");
+    replace_all(text, "=>", "$");
+    replace_all(text, "<>", "!");
+    replace_all(text, "><", "!");
+  }
   if (!brackets_balanced(text)) {
     compile_fail(bc, brain_text::kBracketsNesting);
     return;
