@@ -38,22 +38,23 @@ VEXOR_BUILTIN(builtin_unbuilt) { return 0; }
 
 namespace {
 
-// The handlers the compiler may compute in line, and how.
-constexpr BuiltinInline inline_form(BuiltinHandler h) {
-  if (h == builtin_abs) return BuiltinInline::kAbs;
-  if (h == builtin_between) return BuiltinInline::kBetween;
-  if (h == builtin_limit) return BuiltinInline::kLimit;
-  if (h == builtin_wrap) return BuiltinInline::kWrap;
-  if (h == builtin_divide) return BuiltinInline::kDivide;
-  if (h == builtin_multiply) return BuiltinInline::kMultiply;
-  if (h == builtin_sum) return BuiltinInline::kSum;
-  if (h == builtin_subtract) return BuiltinInline::kSubtract;
-  if (h == builtin_factor_512) return BuiltinInline::kFactor512;
-  return BuiltinInline::kNone;
-}
+// The handlers the compiler may compute in line, and how. Chosen by
+// specialising on the handler itself: comparing two functions' addresses is
+// not a constant expression in sanitised builds.
+template <BuiltinHandler>
+constexpr BuiltinInline kInlineForm = BuiltinInline::kNone;
+template <> constexpr BuiltinInline kInlineForm<builtin_abs> = BuiltinInline::kAbs;
+template <> constexpr BuiltinInline kInlineForm<builtin_between> = BuiltinInline::kBetween;
+template <> constexpr BuiltinInline kInlineForm<builtin_limit> = BuiltinInline::kLimit;
+template <> constexpr BuiltinInline kInlineForm<builtin_wrap> = BuiltinInline::kWrap;
+template <> constexpr BuiltinInline kInlineForm<builtin_divide> = BuiltinInline::kDivide;
+template <> constexpr BuiltinInline kInlineForm<builtin_multiply> = BuiltinInline::kMultiply;
+template <> constexpr BuiltinInline kInlineForm<builtin_sum> = BuiltinInline::kSum;
+template <> constexpr BuiltinInline kInlineForm<builtin_subtract> = BuiltinInline::kSubtract;
+template <> constexpr BuiltinInline kInlineForm<builtin_factor_512> = BuiltinInline::kFactor512;
 
 constexpr BuiltinRow kEngineTable[] = {
-#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler, inline_form(handler)},
+#define VEXOR_BUILTIN_ROW(name, args, r, f, handler) {name, args, r, f, handler, kInlineForm<handler>},
 #include "builtins/builtin_table.def"
 #undef VEXOR_BUILTIN_ROW
 };
