@@ -44,8 +44,23 @@ struct SpanContext {
   bool operator==(const SpanContext&) const = default;
 };
 
-// Draws pixels [x0, x1) of row y (x0 < x1); returns the count written.
-using SpanFn = uint32_t (*)(const SpanContext&, const Planes&, int y, int x0, int x1);
+// Pixels [x0, x1) of row y, x0 < x1.
+struct SpanRow {
+  int y, x0, x1;
+};
+
+// Draws the rows of one primitive, all under the same planes; returns the
+// count of pixels written. Rows come in batches so that the span loop is
+// entered once per batch rather than once per row.
+using SpanFn = uint32_t (*)(const SpanContext&, const Planes&, const SpanRow* rows, int count);
+
+// The batch form of a span loop that draws one row.
+template <uint32_t (*kSpan)(const SpanContext&, const Planes&, int y, int x0, int x1)>
+__attribute__((flatten)) uint32_t span_rows(const SpanContext& c, const Planes& p, const SpanRow* rows, int count) {
+  uint32_t written = 0;
+  for (int i = 0; i < count; ++i) written += kSpan(c, p, rows[i].y, rows[i].x0, rows[i].x1);
+  return written;
+}
 
 // The span loop specialised for this state and surface format. The texture
 // part of the state is read from `textured`/`filter_stage` as resolved by

@@ -125,8 +125,10 @@ std::atomic<Stages> g_stages{Stages::kAll};
 
 
 // Stands in for the span loop when a measurement leaves the pixels out.
-uint32_t no_span(const detail::SpanContext&, const detail::Planes&, int, int x0, int x1) {
-  return static_cast<uint32_t>(x1 - x0);
+uint32_t no_span(const detail::SpanContext&, const detail::Planes&, const detail::SpanRow* rows, int count) {
+  uint32_t pixels = 0;
+  for (int i = 0; i < count; ++i) pixels += static_cast<uint32_t>(rows[i].x1 - rows[i].x0);
+  return pixels;
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ constexpr SpanFn span_entry() {
   constexpr int colour = kIndex / kDepthModes % kColourStages;
   constexpr int texture = kIndex / (kDepthModes * kColourStages) % kTextureStages;
   constexpr int rest = kIndex / (kDepthModes * kColourStages * kTextureStages);
-  return &draw_span<k565, depth, colour, texture, (rest & 1) != 0, (rest & 2) != 0>;
+  return &span_rows<&draw_span<k565, depth, colour, texture, (rest & 1) != 0, (rest & 2) != 0>>;
 }
 
 template <bool k565, int... kIndexes>

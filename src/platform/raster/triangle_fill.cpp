@@ -46,22 +46,22 @@ Edge make_edge(int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
 // n = q d + r, 0 <= r < d, stepped by the whole and remainder parts of dn.
 struct EdgeStep {
   int64_t q, r, dq, dr, d;
-  bool left;
   void advance() {
     q += dq;
     r += dr;
-    if (r >= d) r -= d, ++q;
+    const bool carry = r >= d;
+    r -= carry ? d : 0;
+    q += carry;
   }
 };
 
-EdgeStep make_step(int64_t n0, int64_t dn, int64_t d, bool left) {
+EdgeStep make_step(int64_t n0, int64_t dn, int64_t d) {
   EdgeStep s;
   s.q = floor_div(n0, d);
   s.r = n0 - s.q * d;
   s.dq = floor_div(dn, d);
   s.dr = dn - s.dq * d;
   s.d = d;
-  s.left = left;
   return s;
 }
 
@@ -107,6 +107,43 @@ bool snap_triangle(const RasterPoint* v[3], const display::Rect& scissor, CullMo
   return true;
 }
 
+// Walks the rows of a triangle, each bounded by the largest left edge and
+// the smallest right edge, and hands them to the span loop in batches. The
+// edge counts are template arguments so the steps stay in registers.
+struct RowWalk {
+  static constexpr int kBatch = 64;
+  RowWalk(const SpanContext& c, SpanFn s, const Planes& p, const display::Rect& r)
+      : ctx(c), span(s), planes(p), scissor(r) {}
+  const SpanContext& ctx;
+  SpanFn span;
+  const Planes& planes;
+  const display::Rect& scissor;
+  uint32_t written = 0;
+  SpanRow rows[kBatch];
+  int queued = 0;
+
+  template <int kLefts, int kRights>
+  void run(const EdgeStep* lefts, const EdgeStep* rights, const Edge* flat, int top, int bottom) {
+    EdgeStep l[kLefts], r[kRights];
+    std::copy_n(lefts, kLefts, l);
+    std::copy_n(rights, kRights, r);
+    for (int y = top; y <= bottom; ++y) {
+      int64_t left = scissor.left, right = scissor.right - 1;
+      for (EdgeStep& s : l) left = std::max(left, s.q), s.advance();
+      for (EdgeStep& s : r) right = std::min(right, s.q), s.advance();
+      if (flat && flat->b * (y * kSubPixels + kSubPixels / 2) + flat->c < 0) continue;
+      if (left > right) continue;
+      rows[queued++] = {y, static_cast<int>(left), static_cast<int>(right) + 1};
+      if (queued == kBatch) flush();
+    }
+    flush();
+  }
+  void flush() {
+    if (queued > 0) written += span(ctx, planes, rows, queued);
+    queued = 0;
+  }
+};
+
 }  // namespace
 
 bool triangle_rows(const RasterPoint* v[3], const display::Rect& scissor, CullMode cull, int* top, int* bottom) {
@@ -147,38 +184,30 @@ FillResult fill_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint*
 
   // Each sloped edge bounds the row as floor(N / D) with N growing by a
   // fixed amount per row: quotient and remainder are stepped exactly, so
-  // the bounds equal the per-row divisions without doing them.
-  EdgeStep steps[3];
-  int sloped = 0;
-  const Edge* flat[3];
-  int flats = 0;
+  // the bounds equal the per-row divisions without doing them. A triangle
+  // with area has at least one left and one right edge among them.
+  EdgeStep lefts[2], rights[2];
+  int left_count = 0, right_count = 0;
+  const Edge* flat = nullptr;  // at most one edge is level
   const int64_t yc0 = top * kSubPixels + half;
   for (const Edge& e : edges) {
     const int64_t k = e.b * yc0 + e.c;
     if (e.a > 0) {
       // ceil((-k - half a) / (16 a)) = floor((-k - half a + 16 a - 1) / (16 a))
       const int64_t d = kSubPixels * e.a;
-      steps[sloped++] = make_step(-k - half * e.a + d - 1, -kSubPixels * e.b, d, true);
+      lefts[left_count++] = make_step(-k - half * e.a + d - 1, -kSubPixels * e.b, d);
     } else if (e.a < 0) {
-      steps[sloped++] = make_step(k + half * e.a, kSubPixels * e.b, -kSubPixels * e.a, false);
+      rights[right_count++] = make_step(k + half * e.a, kSubPixels * e.b, -kSubPixels * e.a);
     } else {
-      flat[flats++] = &e;
+      flat = &e;
     }
   }
-
-  for (int y = top; y <= bottom; ++y) {
-    const int64_t yc = y * kSubPixels + half;
-    int64_t left = scissor.left, right = scissor.right - 1;
-    for (int i = 0; i < sloped; ++i) {
-      EdgeStep& s = steps[i];
-      if (s.left) left = std::max(left, s.q);
-      else right = std::min(right, s.q);
-      s.advance();
-    }
-    for (int i = 0; i < flats; ++i)
-      if (flat[i]->b * yc + flat[i]->c < 0) right = left - 1;
-    if (left <= right) result.pixels += span(ctx, planes, y, static_cast<int>(left), static_cast<int>(right) + 1);
-  }
+  if (left_count == 0 || right_count == 0) return result;  // not reached with area, kept for safety
+  RowWalk walk(ctx, span, planes, scissor);
+  if (left_count == 2) walk.run<2, 1>(lefts, rights, flat, top, bottom);
+  else if (right_count == 2) walk.run<1, 2>(lefts, rights, flat, top, bottom);
+  else walk.run<1, 1>(lefts, rights, flat, top, bottom);
+  result.pixels = walk.written;
   return result;
 }
 
@@ -199,7 +228,8 @@ uint32_t draw_line_pixels(const SpanContext& ctx, SpanFn span, const RasterPoint
     p.origin_x = static_cast<float>(x) + 0.5f;
     p.origin_y = static_cast<float>(y) + 0.5f;
     for (int k = 0; k < kAttrCount; ++k) p.value[k] = a.attr[k] + (b.attr[k] - a.attr[k]) * t;
-    written += span(ctx, p, y, x, x + 1);
+    const SpanRow row{y, x, x + 1};
+    written += span(ctx, p, &row, 1);
   }
   return written;
 }
