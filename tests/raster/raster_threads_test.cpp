@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/band_queue.h"
 #include "platform/raster/raster.h"
 #include "raster/raster_rig.h"
 
@@ -25,10 +26,10 @@ struct Lcg {
 // Large triangles over many bands, small ones on band edges, some through
 // the near plane (clipped into fans), at varied depths so that later ones
 // are partly hidden and blending reads what came before.
-std::vector<raster::ClipVertex> triangles(uint32_t seed) {
+std::vector<raster::ClipVertex> triangles(uint32_t seed, int count) {
   Lcg rng{seed};
   std::vector<raster::ClipVertex> v;
-  for (int t = 0; t < 60; ++t) {
+  for (int t = 0; t < count; ++t) {
     const float size = t % 10 == 0 ? 9.0f : t % 3 == 0 ? 1.5f : 0.4f;
     const float cx = rng.in(-5, 5), cy = rng.in(-4, 4);
     const bool near_cut = t % 17 == 5;
@@ -89,7 +90,8 @@ raster::ScreenVertex to_screen(const raster::ClipVertex& c) {
 // Draws the case into a surface of `format`; threads 0 draws without a
 // batch, one primitive at a time. A clear in the middle of the batch must
 // draw what was queued before it, into the rows it does not clear.
-Picture draw(const Case& c, display::PixelFormat format, int threads, const raster::Texture* texture) {
+Picture draw(const Case& c, display::PixelFormat format, int threads, const raster::Texture* texture,
+             int count = 60) {
   test::RasterRig rig(kWidth, kHeight, format);
   rig.reset(0x305070);
   raster::Rasterizer& r = rig.rasterizer;
@@ -109,7 +111,7 @@ Picture draw(const Case& c, display::PixelFormat format, int threads, const rast
     raster::set_raster_threads(threads);
     r.begin_batch();
   }
-  const std::vector<raster::ClipVertex> v = triangles(2024);
+  const std::vector<raster::ClipVertex> v = triangles(2024, count);
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
     if (i == v.size() / 2) {
       r.set_viewport({20, 30, 40, 20});
@@ -163,6 +165,34 @@ TEST_F(RasterThreads, BandedBatchesDrawWhatOneAtATimeDraws) {
         EXPECT_EQ(p.stats.triangles_submitted, reference.stats.triangles_submitted);
       }
     }
+}
+
+// Enough primitives that the queue hands full chunks to the pool threads
+// while more are queued: translucent ones show any change of order between
+// chunks, and the clear half-way falls while a chunk may be in flight.
+TEST_F(RasterThreads, ChunksDrawnWhileQueuingKeepTheOrder) {
+  std::vector<uint32_t> texels(16 * 16);
+  Lcg rng{5};
+  for (uint32_t& t : texels) t = rng.next();
+  std::string error;
+  const auto texture = raster::Texture::create(texels, 16, 16, {}, &error);
+  ASSERT_TRUE(texture) << error;
+  constexpr int kCount = 2 * static_cast<int>(raster::detail::BandQueue::kChunkPrimitives) + 300;
+  for (const Case& c : {kCases[0], kCases[2]}) {
+    const Picture reference = draw(c, display::PixelFormat::kXrgb8888, 0, texture.get(), kCount);
+    for (const int threads : {2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      const Picture p = draw(c, display::PixelFormat::kXrgb8888, threads, texture.get(), kCount);
+      int colour_diffs = 0, depth_diffs = 0;
+      for (size_t i = 0; i < p.colour.size(); ++i) {
+        colour_diffs += p.colour[i] != reference.colour[i];
+        depth_diffs += p.depth[i] != reference.depth[i];
+      }
+      EXPECT_EQ(colour_diffs, 0);
+      EXPECT_EQ(depth_diffs, 0);
+      EXPECT_EQ(p.stats.pixels_written, reference.stats.pixels_written);
+    }
+  }
 }
 
 // The queue is drawn before anything that could see or move its target:

@@ -143,6 +143,7 @@ void Rasterizer::draw_queued() {
 void Rasterizer::begin_batch() {
   impl_->threads = raster_threads();
   impl_->batching = impl_->threads > 1;
+  impl_->queue.set_threads(impl_->threads);
 }
 
 void Rasterizer::end_batch() {

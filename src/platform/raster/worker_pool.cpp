@@ -45,12 +45,17 @@ void WorkerPool::work(int id) {
 }
 
 void WorkerPool::run(int threads, int count, const std::function<void(int)>& job) {
-  const int helpers = std::min(threads, count) - 1;
-  if (helpers <= 0) {
+  if (std::min(threads, count) <= 1) {
     for (int i = 0; i < count; ++i) job(i);
     return;
   }
-  std::lock_guard turn(run_mutex_);
+  start(std::min(threads, count) - 1, count, job);
+  finish();
+}
+
+void WorkerPool::start(int threads, int count, const std::function<void(int)>& job) {
+  std::unique_lock turn(run_mutex_);
+  const int helpers = std::max(0, std::min(threads, count));
   {
     std::lock_guard lock(mutex_);
     while (static_cast<int>(threads_.size()) < helpers) {
@@ -64,11 +69,17 @@ void WorkerPool::run(int threads, int count, const std::function<void(int)>& job
     finished_ = 0;
     ++generation_;
   }
-  wake_.notify_all();
+  turn_ = std::move(turn);
+  if (helpers > 0) wake_.notify_all();
+}
+
+void WorkerPool::finish() {
   take_jobs();
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return finished_ == helpers_; });
   job_ = nullptr;
+  lock.unlock();
+  turn_.unlock();
 }
 
 }  // namespace vexor::raster::detail

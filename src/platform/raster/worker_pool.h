@@ -25,11 +25,21 @@ class WorkerPool {
   // Runs asked for by several threads at once take turns.
   void run(int threads, int count, const std::function<void(int)>& job);
 
+  // The same run split in two, so the caller can do other work meanwhile:
+  // start hands the jobs to up to `threads` pool threads and returns at
+  // once; finish has the caller take the jobs nobody has claimed yet and
+  // returns when every call has returned. `job` must live until then.
+  // Every start is followed by its finish on the same thread, which asks
+  // for no other run in between (runs from other threads wait their turn).
+  void start(int threads, int count, const std::function<void(int)>& job);
+  void finish();
+
  private:
   void work(int id);
   void take_jobs();
 
   std::mutex run_mutex_;  // one run at a time, whichever thread asks
+  std::unique_lock<std::mutex> turn_;  // held from start to finish
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::vector<std::thread> threads_;
