@@ -16,10 +16,14 @@ enum Attr : int { kZ, kQ, kUQ, kVQ, kR, kG, kB, kA, kSR, kSG, kSB, kFog, kAttrCo
 // Each attribute as a plane over the screen: value at (x, y) in pixels is
 // value + dx * (x - origin_x) + dy * (y - origin_y).
 struct Planes {
-  float origin_x = 0, origin_y = 0;
-  float value[kAttrCount] = {};
-  float dx[kAttrCount] = {};
-  float dy[kAttrCount] = {};
+  // All zero; set-up, which writes every field, skips the zeroing.
+  Planes() : origin_x(0), origin_y(0), value{}, dx{}, dy{} {}
+  struct Unset {};
+  explicit Planes(Unset) {}
+  float origin_x, origin_y;
+  float value[kAttrCount];
+  float dx[kAttrCount];
+  float dy[kAttrCount];
   float at(int a, float x, float y) const {
     return value[a] + dx[a] * (x - origin_x) + dy[a] * (y - origin_y);
   }

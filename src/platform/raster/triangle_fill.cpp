@@ -66,7 +66,7 @@ EdgeStep make_step(int64_t n0, int64_t dn, int64_t d) {
 }
 
 Planes make_planes(const RasterPoint* v[3], const float px[3], const float py[3]) {
-  Planes p;
+  Planes p{Planes::Unset{}};
   p.origin_x = px[0];
   p.origin_y = py[0];
   const float d1x = px[1] - px[0], d1y = py[1] - py[0];
