@@ -194,6 +194,9 @@ struct ScreenVertex {
 
 // ---------------------------------------------------------------- drawing
 
+struct PreparedVertex;  // front.h
+struct CornerColours;   // front.h
+
 struct RasterStats {
   uint64_t triangles_submitted = 0;
   uint64_t triangles_drawn = 0;  // after clipping and culling (a clipped one counts once)
@@ -219,6 +222,11 @@ class Rasterizer {
   void clear_depth(float depth = 1.0f);
 
   void draw_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+  // The same as draw_triangle of the ClipVertex corners these were prepared
+  // from, with these colours; they must have been prepared under the current
+  // state's clip planes, perspective and fog and the current viewport.
+  void draw_triangle(const PreparedVertex& a, const PreparedVertex& b, const PreparedVertex& c,
+                     const CornerColours& colours);
   // Triangles of three indexes each into `vertices`; indexes out of range skip the triangle.
   void draw_indexed(std::span<const ClipVertex> vertices, std::span<const uint16_t> indexes);
   void draw_line(const ClipVertex& a, const ClipVertex& b);
@@ -247,6 +255,8 @@ class Rasterizer {
   Impl& begin_primitive(uint32_t diffuse, uint32_t specular);
   // One segment, clipped and projected, drawn with the current span state.
   void stroke(const ClipVertex& a, const ClipVertex& b);
+  // A wire-frame triangle: culled by its projected winding, then its edges stroked.
+  void wire_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   void draw_queued();
 
   std::unique_ptr<Impl> impl_;

@@ -36,6 +36,11 @@ struct Rasterizer::Impl {
     queue.add_triangle(ctx, span, tri, scissor, cull, top, bottom);
     return true;
   }
+  // Projects the first n corners of `polygon` and fills them as a fan;
+  // nothing when a corner is at or behind the eye.
+  void project_fill(const RenderState& s, const Viewport& vp, int n, RasterStats& stats);
+  // Fills the fan of n projected corners; it counts as drawn once.
+  void fill_fan(const RasterPoint* points, int n, CullMode cull, RasterStats& stats);
 };
 
 namespace {
@@ -66,16 +71,44 @@ float fog_factor(const Fog& fog, const ClipVertex& v) {
 
 float channel(uint32_t c, int shift) { return static_cast<float>((c >> shift) & 255); }
 
+// Red, green, blue and alpha of the diffuse colour, then red, green and blue
+// of the specular one, in the order both ClipPoint and RasterPoint keep them.
+inline void colour_fields(uint32_t diffuse, uint32_t specular, float* out) {
+  out[0] = channel(diffuse, 16), out[1] = channel(diffuse, 8), out[2] = channel(diffuse, 0);
+  out[3] = channel(diffuse, 24);
+  out[4] = channel(specular, 16), out[5] = channel(specular, 8), out[6] = channel(specular, 0);
+}
+static_assert(detail::kCsb - detail::kCr == 6 && detail::kSB - detail::kR == 6);
+
 ClipPoint to_clip_point(const RenderState& s, const ClipVertex& v) {
   using namespace detail;
   ClipPoint p;
   p.f[kCx] = v.x, p.f[kCy] = v.y, p.f[kCz] = v.z, p.f[kCw] = v.w;
-  p.f[kCr] = channel(v.diffuse, 16), p.f[kCg] = channel(v.diffuse, 8);
-  p.f[kCb] = channel(v.diffuse, 0), p.f[kCa] = channel(v.diffuse, 24);
-  p.f[kCsr] = channel(v.specular, 16), p.f[kCsg] = channel(v.specular, 8), p.f[kCsb] = channel(v.specular, 0);
+  colour_fields(v.diffuse, v.specular, &p.f[kCr]);
   p.f[kCu] = v.u, p.f[kCv] = v.v;
   p.f[kCfog] = fog_factor(s.fog, v);
   return p;
+}
+
+// The same point from a prepared vertex; the fog factor was taken then.
+ClipPoint to_clip_point(const PreparedVertex& v, uint32_t diffuse, uint32_t specular) {
+  using namespace detail;
+  ClipPoint p;
+  p.f[kCx] = v.x, p.f[kCy] = v.y, p.f[kCz] = v.z, p.f[kCw] = v.w;
+  colour_fields(diffuse, specular, &p.f[kCr]);
+  p.f[kCu] = v.u, p.f[kCv] = v.v;
+  p.f[kCfog] = v.fog;
+  return p;
+}
+
+ClipVertex to_clip_vertex(const PreparedVertex& v, uint32_t diffuse, uint32_t specular) {
+  ClipVertex c;
+  c.x = v.x, c.y = v.y, c.z = v.z, c.w = v.w;
+  c.diffuse = diffuse;
+  c.specular = specular;
+  c.u = v.u, c.v = v.v;
+  c.fog = v.fog;  // under the same state, the factor of a factor is itself
+  return c;
 }
 
 // Screen position of a clip-space point with 1/w = inv. Triangle set-up
@@ -86,36 +119,65 @@ inline void to_screen(const Viewport& vp, float x, float y, float inv, float* sx
   *sy = static_cast<float>(vp.top) + (1.0f - y * inv) * half_h;
 }
 
+// What projection takes from the position and texture coordinates.
+struct Placed {
+  float x, y, z, q, uq, vq;
+};
+
 // Divide by w and map onto the viewport; false for a point at or behind the eye.
-bool project(const Viewport& vp, bool perspective, const ClipPoint& c, RasterPoint* r) {
-  using namespace detail;
-  const float w = c.f[kCw];
+inline bool place(const Viewport& vp, bool perspective, float x, float y, float z, float w, float u, float v,
+                  Placed* p) {
   if (!(w > 0.0f)) return false;
   const float inv = 1.0f / w;
-  to_screen(vp, c.f[kCx], c.f[kCy], inv, &r->x, &r->y);
+  to_screen(vp, x, y, inv, &p->x, &p->y);
   const float q = perspective ? inv : 1.0f;
-  r->attr[kZ] = vp.min_depth + c.f[kCz] * inv * (vp.max_depth - vp.min_depth);
-  r->attr[kQ] = q;
-  r->attr[kUQ] = c.f[kCu] * q;
-  r->attr[kVQ] = c.f[kCv] * q;
+  p->z = vp.min_depth + z * inv * (vp.max_depth - vp.min_depth);
+  p->q = q;
+  p->uq = u * q;
+  p->vq = v * q;
+  return true;
+}
+
+bool project(const Viewport& vp, bool perspective, const ClipPoint& c, RasterPoint* r) {
+  using namespace detail;
+  Placed p;
+  if (!place(vp, perspective, c.f[kCx], c.f[kCy], c.f[kCz], c.f[kCw], c.f[kCu], c.f[kCv], &p)) return false;
+  r->x = p.x, r->y = p.y;
+  r->attr[kZ] = p.z, r->attr[kQ] = p.q, r->attr[kUQ] = p.uq, r->attr[kVQ] = p.vq;
   r->attr[kR] = c.f[kCr], r->attr[kG] = c.f[kCg], r->attr[kB] = c.f[kCb], r->attr[kA] = c.f[kCa];
   r->attr[kSR] = c.f[kCsr], r->attr[kSG] = c.f[kCsg], r->attr[kSB] = c.f[kCsb];
   r->attr[kFog] = c.f[kCfog] * 255.0f;
   return true;
 }
 
-// Twice the signed area of a triangle after snapping its corners to the
-// 1/16-pixel grid of triangle set-up (positive: clockwise on the screen);
-// nullopt when a corner is beyond the coordinates set-up accepts.
-std::optional<int64_t> snapped_area(const float x[3], const float y[3]) {
+// A screen coordinate on the 1/16-pixel grid of triangle set-up; false
+// beyond the coordinates set-up accepts.
+inline bool snap(float f, int32_t* out) {
   constexpr float kSubPixels = 16.0f, kLimit = 1 << 20;
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!(x[i] > -kLimit && x[i] < kLimit && y[i] > -kLimit && y[i] < kLimit)) return std::nullopt;
-    X[i] = static_cast<int64_t>(std::floor(x[i] * kSubPixels + 0.5f));
-    Y[i] = static_cast<int64_t>(std::floor(y[i] * kSubPixels + 0.5f));
-  }
-  return (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (!(f > -kLimit && f < kLimit)) return false;
+  *out = static_cast<int32_t>(std::floor(f * kSubPixels + 0.5f));
+  return true;
+}
+
+// Twice the signed area of a triangle of snapped corners (positive:
+// clockwise on the screen).
+inline int64_t snapped_area(const int32_t X[3], const int32_t Y[3]) {
+  return (int64_t{X[1]} - X[0]) * (int64_t{Y[2]} - Y[0]) - (int64_t{X[2]} - X[0]) * (int64_t{Y[1]} - Y[0]);
+}
+
+// Twice the signed area after snapping the corners as set-up does; nullopt
+// when a corner is beyond the coordinates set-up accepts.
+std::optional<int64_t> snapped_area(const float x[3], const float y[3]) {
+  int32_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i)
+    if (!snap(x[i], &X[i]) || !snap(y[i], &Y[i])) return std::nullopt;
+  return snapped_area(X, Y);
+}
+
+// The decision draws_nothing takes once a triangle is known to lie inside
+// every clip plane and in front of the eye.
+bool culled_or_flat(CullMode cull, int64_t area2) {
+  return area2 == 0 || (cull == CullMode::kClockwise && area2 > 0) || (cull == CullMode::kCounterClockwise && area2 < 0);
 }
 
 uint32_t outcode(const RenderState& s, const ClipVertex& v) { return detail::outcode(s, v.x, v.y, v.z, v.w); }
@@ -241,29 +303,50 @@ void Rasterizer::stroke(const ClipVertex& a, const ClipVertex& b) {
   else stats_.pixels_written += detail::draw_line_pixels(impl_->ctx, impl_->span, rs, re, impl_->scissor);
 }
 
+void Rasterizer::wire_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
+  // Cull by the projected winding when all three lie in front of the eye.
+  RasterPoint p[3];
+  if (state_.cull != CullMode::kNone && project(viewport_, true, to_clip_point(state_, a), &p[0]) &&
+      project(viewport_, true, to_clip_point(state_, b), &p[1]) &&
+      project(viewport_, true, to_clip_point(state_, c), &p[2])) {
+    const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if ((state_.cull == CullMode::kClockwise && area > 0) || (state_.cull == CullMode::kCounterClockwise && area < 0))
+      return;
+  }
+  ++stats_.triangles_drawn;
+  stroke(a, b);
+  stroke(b, c);
+  stroke(c, a);
+}
+
+void Rasterizer::Impl::project_fill(const RenderState& s, const Viewport& vp, int n, RasterStats& stats) {
+  RasterPoint points[detail::kMaxClipPolygon];
+  for (int i = 0; i < n; ++i)
+    if (!project(vp, s.perspective, polygon[i], &points[i])) return;
+  if (stages == Stages::kNoFill) return;
+  fill_fan(points, n, s.cull, stats);
+}
+
+void Rasterizer::Impl::fill_fan(const RasterPoint* points, int n, CullMode cull, RasterStats& stats) {
+  bool drawn = false;
+  for (int i = 1; i + 1 < n; ++i) {
+    const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
+    if (batching) {
+      drawn |= queue_triangle(tri, cull);
+      continue;
+    }
+    const detail::FillResult r = detail::fill_triangle(ctx, span, tri, scissor, cull);
+    drawn |= r.drawn;
+    stats.pixels_written += r.pixels;
+  }
+  if (drawn) ++stats.triangles_drawn;
+}
+
 void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
   ++stats_.triangles_submitted;
   if (!target_.colour) return;
   Impl& m = begin_primitive(a.diffuse, a.specular);
-
-  if (state_.shade == ShadeMode::kWireframe) {
-    // Cull by the projected winding when all three lie in front of the eye.
-    RasterPoint p[3];
-    if (state_.cull != CullMode::kNone && project(viewport_, true, to_clip_point(state_, a), &p[0]) &&
-        project(viewport_, true, to_clip_point(state_, b), &p[1]) &&
-        project(viewport_, true, to_clip_point(state_, c), &p[2])) {
-      const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
-      if ((state_.cull == CullMode::kClockwise && area > 0) ||
-          (state_.cull == CullMode::kCounterClockwise && area < 0))
-        return;
-    }
-    ++stats_.triangles_drawn;
-    stroke(a, b);
-    stroke(b, c);
-    stroke(c, a);
-    return;
-  }
-
+  if (state_.shade == ShadeMode::kWireframe) return wire_triangle(a, b, c);
   if (m.stages == Stages::kNoClip) return;
   // A triangle inside every plane goes on as it is, one wholly outside the
   // first plane it crosses is dropped: what the clipper would do, without it.
@@ -273,22 +356,57 @@ void Rasterizer::draw_triangle(const ClipVertex& a, const ClipVertex& b, const C
   m.polygon[1] = to_clip_point(state_, b);
   m.polygon[2] = to_clip_point(state_, c);
   const int n = clip == detail::ClipCase::kInside ? 3 : detail::clip_polygon(state_, m.polygon, 3, m.scratch);
-  RasterPoint points[detail::kMaxClipPolygon];
-  for (int i = 0; i < n; ++i)
-    if (!project(viewport_, state_.perspective, m.polygon[i], &points[i])) return;
-  if (m.stages == Stages::kNoFill) return;
-  bool drawn = false;
-  for (int i = 1; i + 1 < n; ++i) {
-    const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
-    if (m.batching) {
-      drawn |= m.queue_triangle(tri, state_.cull);
-      continue;
-    }
-    const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);
-    drawn |= r.drawn;
-    stats_.pixels_written += r.pixels;
+  m.project_fill(state_, viewport_, n, stats_);
+}
+
+void Rasterizer::draw_triangle(const PreparedVertex& a, const PreparedVertex& b, const PreparedVertex& c,
+                               const CornerColours& colours) {
+  ++stats_.triangles_submitted;
+  if (!target_.colour) return;
+  Impl& m = begin_primitive(colours.diffuse[0], colours.specular[0]);
+  const PreparedVertex* v[3] = {&a, &b, &c};
+  if (state_.shade == ShadeMode::kWireframe) {
+    ClipVertex corners[3];
+    for (int i = 0; i < 3; ++i) corners[i] = to_clip_vertex(*v[i], colours.diffuse[i], colours.specular[i]);
+    return wire_triangle(corners[0], corners[1], corners[2]);
   }
-  if (drawn) ++stats_.triangles_drawn;
+  if (m.stages == Stages::kNoClip) return;
+  const detail::ClipCase clip = detail::classify(a.outcode, b.outcode, c.outcode);
+  if (clip == detail::ClipCase::kOutside) return;
+  if (clip == detail::ClipCase::kClip) {
+    for (int i = 0; i < 3; ++i) m.polygon[i] = to_clip_point(*v[i], colours.diffuse[i], colours.specular[i]);
+    m.project_fill(state_, viewport_, detail::clip_polygon(state_, m.polygon, 3, m.scratch), stats_);
+    return;
+  }
+  // Unclipped, each corner reaches set-up as it was projected when prepared.
+  RasterPoint points[3];
+  for (int i = 0; i < 3; ++i) {
+    using namespace detail;
+    const PreparedVertex& p = *v[i];
+    if (!p.in_front) return;
+    RasterPoint& r = points[i];
+    r.x = p.sx, r.y = p.sy;
+    r.attr[kZ] = p.depth, r.attr[kQ] = p.q, r.attr[kUQ] = p.uq, r.attr[kVQ] = p.vq;
+    colour_fields(colours.diffuse[i], colours.specular[i], &r.attr[kR]);
+    r.attr[kFog] = p.fog * 255.0f;
+  }
+  if (m.stages == Stages::kNoFill) return;
+  m.fill_fan(points, 3, state_.cull, stats_);
+}
+
+PreparedVertex prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v) {
+  PreparedVertex p;
+  p.x = v.x, p.y = v.y, p.z = v.z, p.w = v.w;
+  p.u = v.u, p.v = v.v;
+  p.fog = fog_factor(state.fog, v);
+  p.outcode = outcode(state, v);
+  Placed s;
+  p.in_front = place(viewport, state.perspective, v.x, v.y, v.z, v.w, v.u, v.v, &s);
+  if (!p.in_front) return p;
+  p.sx = s.x, p.sy = s.y;
+  p.depth = s.z, p.q = s.q, p.uq = s.uq, p.vq = s.vq;
+  p.on_grid = snap(s.x, &p.X) && snap(s.y, &p.Y);
+  return p;
 }
 
 bool draws_nothing(const RenderState& state, const Viewport& viewport, const ClipVertex& a, const ClipVertex& b,
@@ -302,8 +420,18 @@ bool draws_nothing(const RenderState& state, const Viewport& viewport, const Cli
   const ClipVertex* v[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) to_screen(viewport, v[i]->x, v[i]->y, 1.0f / v[i]->w, &x[i], &y[i]);
   const std::optional<int64_t> area2 = snapped_area(x, y);
-  return !area2 || *area2 == 0 || (state.cull == CullMode::kClockwise && *area2 > 0) ||
-         (state.cull == CullMode::kCounterClockwise && *area2 < 0);
+  return !area2 || culled_or_flat(state.cull, *area2);
+}
+
+bool draws_nothing(const RenderState& state, const PreparedVertex& a, const PreparedVertex& b,
+                   const PreparedVertex& c) {
+  if (state.shade == ShadeMode::kWireframe) return false;
+  const detail::ClipCase clip = detail::classify(a.outcode, b.outcode, c.outcode);
+  if (clip == detail::ClipCase::kOutside) return true;
+  if (clip == detail::ClipCase::kClip || !(a.in_front && b.in_front && c.in_front)) return false;
+  if (!(a.on_grid && b.on_grid && c.on_grid)) return true;
+  const int32_t X[3] = {a.X, b.X, c.X}, Y[3] = {a.Y, b.Y, c.Y};
+  return culled_or_flat(state.cull, snapped_area(X, Y));
 }
 
 void set_measured_stages(Stages stages) { g_stages.store(stages, std::memory_order_relaxed); }

@@ -97,18 +97,29 @@ struct Pass {
   }
 
   // What one vertex of the mesh being drawn gives every face that uses it:
-  // its scene-space and clip-space positions, and the colour it was last lit
-  // with (for one normal and one run of faces of the same surface).
+  // its scene-space position, its clip-space position with what the
+  // rasterizer derives from it, and the colour it was last lit with (for
+  // one normal and one run of faces of the same surface).
   struct VertexSlot {
     uint32_t stamp = 0, lit_stamp = 0;  // valid while equal to the mesh's generation
     Vec3 position;
-    float x = 0, y = 0, z = 0, w = 1;
+    raster::PreparedVertex clip;
     uint32_t normal = 0, surface = 0, colour = 0;
   };
   std::vector<VertexSlot> slots = {};
   uint32_t generation = 0;
-  std::vector<raster::ClipVertex> corner = {};
-  std::vector<uint8_t> coloured = {}, keep = {};
+  // The corners of the face being drawn, and their colours once lit.
+  std::vector<const VertexSlot*> corner = {};
+  std::vector<uint32_t> corner_colour = {};
+  std::vector<uint8_t> coloured = {};
+
+  static raster::ClipVertex clip_vertex(const raster::PreparedVertex& p, uint32_t diffuse) {
+    raster::ClipVertex v;
+    v.x = p.x, v.y = p.y, v.z = p.z, v.w = p.w;
+    v.u = p.u, v.v = p.v;
+    v.diffuse = diffuse;
+    return v;
+  }
 
   void mesh(const Mesh& m, const Mat4& world, const Inherited& in, const ClippedVisual* clip) {
     const Mat4 to_clip = world * view * proj;
@@ -130,20 +141,29 @@ struct Pass {
       default: state.shade = raster::ShadeMode::kFlat; break;
     }
     const bool lit_corners = m.quality == Quality::kGouraud || m.quality == Quality::kWireframe;
+    // Every face of the mesh is drawn with this viewport and with the clip
+    // planes, perspective and fog of `state`, which the prepared vertices
+    // depend on; only the texture, colour key, mipmaps and blending change
+    // from face to face.
+    const raster::Viewport viewport = r.viewport();
 
-    // Each vertex is transformed once, and lit once per normal and surface,
-    // however many faces share it.
+    // Each vertex is transformed and prepared once, and lit once per normal
+    // and surface, however many faces share it.
     if (slots.size() < m.vertex_count()) slots.resize(m.vertex_count());
     const uint32_t gen = ++generation;
-    VertexSlot spare;  // for a vertex index beyond the mesh
+    VertexSlot spare;  // for a vertex index beyond the mesh: they all stand for the origin
     auto vertex = [&](uint32_t vi) -> const VertexSlot& {
       VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
-      if (s.stamp == gen && &s != &spare) return s;
+      if (s.stamp == gen) return s;
       const Vec3 p = m.vertex(vi);
       s.stamp = gen;
       s.position = transform_point(world, p);
       const Vec4 c = transform4(to_clip, {p.x, p.y, p.z, 1});
-      s.x = c.x, s.y = c.y, s.z = c.z, s.w = c.w;
+      const TexCoord uv = m.texcoord(vi);
+      raster::ClipVertex v;
+      v.x = c.x, v.y = c.y, v.z = c.z, v.w = c.w;
+      v.u = uv.u, v.v = uv.v;
+      s.clip = raster::prepare_vertex(state, viewport, v);
       return s;
     };
 
@@ -157,6 +177,8 @@ struct Pass {
     Material surface_material;
     for (size_t fi = 0; fi < m.face_count(); ++fi) {
       const Face& f = m.face(fi);
+      const size_t n = f.vertices.size();
+      if (n < 3) continue;
       SurfacePoint sp;
       sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
       sp.material = f.material;
@@ -188,79 +210,70 @@ struct Pass {
         state_set = false;
       }
 
-      const size_t n = f.vertices.size();
-      corner.resize(n);
-      for (size_t k = 0; k < n; ++k) {
-        const uint32_t vi = f.vertices[k];
-        const VertexSlot& s = vertex(vi);
-        raster::ClipVertex& v = corner[k];
-        v = {};
-        v.x = s.x, v.y = s.y, v.z = s.z, v.w = s.w;
-        const TexCoord uv = m.texcoord(vi);
-        v.u = uv.u;
-        v.v = uv.v;
+      if (corner.size() < n) {
+        corner.resize(n);
+        corner_colour.resize(n);
+        coloured.resize(n);
       }
-      // Opaque triangles the rasterizer would throw away are left unlit.
-      keep.assign(n, 1);
-      bool any = false;
-      if (!blend) {
-        for (size_t k = 1; k + 1 < n; ++k) {
-          keep[k] = !raster::draws_nothing(fs, r.viewport(), corner[0], corner[k], corner[k + 1]);
-          any |= keep[k] != 0;
-        }
-        if (!any) continue;
-      }
+      for (size_t k = 0; k < n; ++k) corner[k] = &vertex(f.vertices[k]);
+      std::fill_n(coloured.begin(), n, uint8_t{0});
 
       std::optional<Vec3> plane;
       auto face_plane = [&] {
         if (!plane) plane = world_normal(m.face_normal(fi));
         return *plane;
       };
-      uint32_t flat_colour = argb(sp.diffuse);
-      if (m.quality == Quality::kFlat) {
-        Vec3 centre;
-        for (uint32_t v : f.vertices) centre = centre + vertex(v).position;
-        sp.position = centre * (1.0f / float(n));
-        sp.normal = face_plane();
-        flat_colour = argb(light_point(ctx, sp));
-      }
-      auto colour = [&](size_t k) {
-        if (coloured[k]) return;
-        coloured[k] = 1;
-        if (!lit_corners) {
-          corner[k].diffuse = flat_colour;
-          return;
+      // The colour of every corner of a face not lit corner by corner,
+      // worked out when the first of its triangles is kept.
+      std::optional<uint32_t> flat;
+      auto flat_colour = [&] {
+        if (flat) return *flat;
+        if (m.quality == Quality::kFlat) {
+          Vec3 centre;
+          for (size_t k = 0; k < n; ++k) centre = centre + corner[k]->position;
+          sp.position = centre * (1.0f / float(n));
+          sp.normal = face_plane();
+          flat = argb(light_point(ctx, sp));
+        } else {
+          flat = argb(sp.diffuse);
         }
+        return *flat;
+      };
+      auto colour = [&](size_t k) {
+        if (coloured[k]) return corner_colour[k];
+        coloured[k] = 1;
+        if (!lit_corners) return corner_colour[k] = flat_colour();
         const uint32_t vi = f.vertices[k];
         VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
         const bool cached = k < f.normals.size() && &s != &spare;
-        if (cached && s.lit_stamp == gen && s.normal == f.normals[k] && s.surface == surface) {
-          corner[k].diffuse = s.colour;
-          return;
-        }
-        sp.position = vertex(vi).position;
+        if (cached && s.lit_stamp == gen && s.normal == f.normals[k] && s.surface == surface)
+          return corner_colour[k] = s.colour;
+        sp.position = s.position;
         sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : face_plane();
-        corner[k].diffuse = argb(light_point(ctx, sp));
+        corner_colour[k] = argb(light_point(ctx, sp));
         if (cached) {
           s.lit_stamp = gen;
           s.normal = f.normals[k];
           s.surface = surface;
-          s.colour = corner[k].diffuse;
+          s.colour = corner_colour[k];
         }
+        return corner_colour[k];
       };
-      coloured.assign(n, 0);
       for (size_t k = 1; k + 1 < n; ++k) {
-        if (!keep[k]) continue;
-        colour(0), colour(k), colour(k + 1);
+        const raster::PreparedVertex &a = corner[0]->clip, &b = corner[k]->clip, &c = corner[k + 1]->clip;
+        // Opaque triangles the rasterizer would throw away are left unlit.
+        if (!blend && raster::draws_nothing(fs, a, b, c)) continue;
+        const raster::CornerColours colours{{colour(0), colour(k), colour(k + 1)}};
         if (blend) {
-          translucent.add(fs, corner[0], corner[k], corner[k + 1]);
-        } else {
-          if (!state_set) {
-            r.set_state(fs);
-            state_set = true;
-          }
-          r.draw_triangle(corner[0], corner[k], corner[k + 1]);
+          translucent.add(fs, clip_vertex(a, colours.diffuse[0]), clip_vertex(b, colours.diffuse[1]),
+                          clip_vertex(c, colours.diffuse[2]));
+          continue;
         }
+        if (!state_set) {
+          r.set_state(fs);
+          state_set = true;
+        }
+        r.draw_triangle(a, b, c, colours);
       }
     }
   }
