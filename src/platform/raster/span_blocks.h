@@ -118,7 +118,6 @@ U32 sample_v(const LevelV& l0, const LevelV& l1, uint32_t frac, U32 u, U32 v) {
   return U32{};
 }
 
-typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 typedef double D4 __attribute__((vector_size(32)));
 typedef uint16_t U16 __attribute__((vector_size(16)));
@@ -133,21 +132,6 @@ F32 load8(const float* from) {
 // with wider instructions could be the copy the linker keeps for every caller.
 float plane_at(const Planes& p, int attr, float x, float y) {
   return p.value[attr] + p.dx[attr] * (x - p.origin_x) + p.dy[attr] * (y - p.origin_y);
-}
-
-// kZ, kQ, kUQ and kVQ at x = xa in lanes 0-3 and at x = xb in lanes 4-7 of
-// row y: each lane the operations of Planes::at in the same order.
-F32 depth_texture_planes(const Planes& p, float xa, float xb, float y) {
-  static_assert(kZ == 0 && kQ == 1 && kUQ == 2 && kVQ == 3);
-  F4 value, dx, dy;
-  std::memcpy(&value, p.value, sizeof value);
-  std::memcpy(&dx, p.dx, sizeof dx);
-  std::memcpy(&dy, p.dy, sizeof dy);
-  const float ax = xa - p.origin_x, bx = xb - p.origin_x;
-  const F32 offset = {ax, ax, ax, ax, bx, bx, bx, bx};
-  return __builtin_shufflevector(value, value, 0, 1, 2, 3, 0, 1, 2, 3) +
-         __builtin_shufflevector(dx, dx, 0, 1, 2, 3, 0, 1, 2, 3) * offset +
-         __builtin_shufflevector(dy, dy, 0, 1, 2, 3, 0, 1, 2, 3) * (y - p.origin_y);
 }
 
 // clamp_byte_fixed on every lane: 0..255 as 16.16, NaN to 0.
@@ -170,30 +154,6 @@ I32 divide_lanes(I32 num, int den) {
   const I4 qlo = __builtin_convertvector(__builtin_convertvector(lo, D4) / d, I4);
   const I4 qhi = __builtin_convertvector(__builtin_convertvector(hi, D4) / d, I4);
   return __builtin_shufflevector(qlo, qhi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-// The same for two 64-bit numerators: exact by the argument above while
-// |num| + |den| < 2^53; larger numerators (beyond what texture coordinates
-// are clamped to) take the integer division.
-void divide_pair(int64_t* a, int64_t* b, int64_t den) {
-  constexpr int64_t kExact = int64_t{1} << 52;
-  if (*a > -kExact && *a < kExact && *b > -kExact && *b < kExact && den < kExact) {
-    typedef double D2 __attribute__((vector_size(16)));
-    const D2 q = D2{static_cast<double>(*a), static_cast<double>(*b)} / static_cast<double>(den);
-    *a = static_cast<int64_t>(q[0]);
-    *b = static_cast<int64_t>(q[1]);
-  } else {
-    *a /= den;
-    *b /= den;
-  }
-}
-
-// Own copy of to_int64_clamped, for the reason given at plane_at.
-int64_t to_int64_v(float v) {
-  constexpr float kLimit = 1.0e15f;
-  if (!(v > -kLimit)) return -static_cast<int64_t>(kLimit);
-  if (v > kLimit) return static_cast<int64_t>(kLimit);
-  return static_cast<int64_t>(v);
 }
 
 // The eight channel ramps of a span, lanes R, G, B, A, SR, SG, SB, fog: both
@@ -225,31 +185,7 @@ Channel channel(const Ramps& r, int lane) {
   return {r.value[lane] + kLaneIndexSigned * r.step[lane], r.step[lane]};
 }
 
-// The texel step test of block_length with its divisions in two vectors.
-int block_length_v(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n, float tw,
-                   float th) {
-  if (!c.perspective || n <= 1) return n;
-  const F32 e = depth_texture_planes(p, fxa, fxb, fy);
-  const float qa = e[1], qb = e[5];
-  const float qmin = std::min(qa, qb), qmax = std::max(qa, qb);
-  if (!(qmin > 0.0f)) return 1;
-  if (qmax == qmin) return n;
-  const F32 num = {e[2], e[3], e[6], e[7], qmax - qmin, qmax, 1.0f, 1.0f};
-  const F32 den = {qa, qa, qb, qb, qmin, qmin, 1.0f, 1.0f};
-  const F32 r = num / den;
-  const float ua = r[0] * tw, va = r[1] * th, ub = r[2] * tw, vb = r[3] * th;
-  const float steps = static_cast<float>(n - 1);
-  const F4 r2 = F4{r[4], std::fabs(ub - ua) + std::fabs(vb - va), 1.0f, 1.0f} / F4{steps, steps, 1.0f, 1.0f};
-  const float rel = r2[0];
-  const float slope = r2[1] * r[5];
-  const float k = rel * slope * 0.25f;
-  int m = 32;
-  while (m > 1 && static_cast<float>(m * m) * k >= 0.5f) m >>= 1;
-  return m;
-}
-
-// A texture block's addressing, as start_block sets it up, kept to the low
-// 32 bits: lane i of u and v is the coordinate at pixel i of the next block.
+// A texture block's addressing from start_block, kept to the low 32 bits: lane i of u and v is the coordinate at pixel i of the next block.
 struct TexWalk {
   LevelV l0, l1;
   uint32_t frac;
@@ -257,58 +193,19 @@ struct TexWalk {
   uint32_t du, dv;
   void advance(int m) { u += du * static_cast<uint32_t>(m), v += dv * static_cast<uint32_t>(m); }
 };
-
-// start_block for pixels [xa, xb) with its divisions in vectors. l0, l1 and
-// frac come in set up for the base level and are replaced when levels vary.
-void start_block_v(TexWalk* w, const SpanContext& c, const Planes& p, int xa, int xb, float fy, float tw, float th) {
-  const float fxa = static_cast<float>(xa) + 0.5f, fxb = static_cast<float>(xb) + 0.5f;
-  const F32 e = depth_texture_planes(p, fxa, fxb, fy);
-  const F32 limit = F32{} + 1.0e-20f;
-  const F32 q = e > limit ? e : limit;  // safe_q in every lane
-  const bool levels = c.lod != LodMode::kBase;
-  F32 num = {e[2], e[3], e[6], e[7], 1.0f, 1.0f, 1.0f, 1.0f};
-  F32 den = {q[1], q[1], q[5], q[5], 1.0f, 1.0f, 1.0f, 1.0f};
-  if (levels) {
-    const F32 ey = depth_texture_planes(p, fxa, fxa, fy + 1.0f);
-    num[4] = ey[2], num[5] = ey[3];
-    den[4] = den[5] = ey[1] > 1.0e-20f ? ey[1] : 1.0e-20f;
-  }
-  const F32 r = num / den * F32{tw, th, tw, th, tw, th, 1.0f, 1.0f};
-  const float ua = r[0], va = r[1], ub = r[2], vb = r[3];
-  const int len = xb - xa;
-  int level = 0;
-  if (levels) {
-    const float duy = r[4] - ua, dvy = r[5] - va;
-    const F4 dxs = F4{ub - ua, vb - va, 1.0f, 1.0f} / F4{static_cast<float>(len), static_cast<float>(len), 1.0f, 1.0f};
-    const float dux = dxs[0], dvx = dxs[1];
-    pick_level(c, std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy), &level, &w->frac);
-    w->l0 = level_v(level_view(*c.texture, level));
-    w->l1 = level_v(level_view(*c.texture, std::min(level + 1, c.max_level)));
-  }
-  const float scale = 65536.0f / static_cast<float>(1 << level);
-  const int64_t u = to_int64_v(ua * scale), v = to_int64_v(va * scale);
-  int64_t du = to_int64_v(ub * scale) - u, dv = to_int64_v(vb * scale) - v;
-  divide_pair(&du, &dv, len);
-  w->du = static_cast<uint32_t>(du);
-  w->dv = static_cast<uint32_t>(dv);
-  w->u = static_cast<uint32_t>(u) + kLaneIndex * w->du;
-  w->v = static_cast<uint32_t>(v) + kLaneIndex * w->dv;
+TexWalk walk_for(const TexBlock& b) {
+  const uint32_t du = static_cast<uint32_t>(b.du), dv = static_cast<uint32_t>(b.dv);
+  return {level_v(b.l0), level_v(b.l1), b.frac, static_cast<uint32_t>(b.u) + kLaneIndex * du,
+          static_cast<uint32_t>(b.v) + kLaneIndex * dv, du, dv};
 }
 
 // The depth values of a block, accumulated one pixel after another as the
-// one-pixel loop does; z is left at the pixel after the block.
+// one-pixel loop does; z is left at the pixel after the block's m pixels.
 F32 depth_lanes(float* z, float dz, int m) {
-  F32 out;
-  float at = *z;
-  if (m == kLanes) {
-    const float z1 = at + dz, z2 = z1 + dz, z3 = z2 + dz, z4 = z3 + dz, z5 = z4 + dz, z6 = z5 + dz, z7 = z6 + dz;
-    out = F32{at, z1, z2, z3, z4, z5, z6, z7};
-    *z = z7 + dz;
-    return out;
-  }
-  out = F32{};
-  for (int i = 0; i < m; ++i) out[i] = at, at += dz;
-  *z = at;
+  const float z0 = *z, z1 = z0 + dz, z2 = z1 + dz, z3 = z2 + dz, z4 = z3 + dz, z5 = z4 + dz, z6 = z5 + dz,
+              z7 = z6 + dz;
+  const F32 out = {z0, z1, z2, z3, z4, z5, z6, z7};
+  *z = m == kLanes ? z7 + dz : out[m];
   return out;
 }
 
@@ -352,24 +249,19 @@ V load_part(const T* from, int m) {
 #endif
 }
 
-// Writes the lanes of `value` that `live` marks; `prior` holds what memory
-// has in the others when the whole block is written at once.
+// Writes the first m lanes of `value` where `live` is set and of `prior`
+// elsewhere, `prior` holding what memory has in the lanes not live. A
+// partial block is written lane by lane: masked stores are slow on some
+// processors that have them.
 template <class V, class T>
 void store_live(T* to, int m, I32 live, V value, V prior) {
   static_assert(sizeof(T) == 4 && sizeof(V) == 32);
+  const V merged = live ? value : prior;
   if (m == kLanes) {
-    const V merged = live ? value : prior;
     std::memcpy(to, &merged, sizeof merged);
     return;
   }
-#if defined(__AVX2__)
-  __m256i v;
-  std::memcpy(&v, &value, sizeof v);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(to), as_m256i(live), v);
-#else
-  for (int i = 0; i < m; ++i)
-    if (live[i]) std::memcpy(to + i, reinterpret_cast<const char*>(&value) + 4 * i, 4);
-#endif
+  for (int i = 0; i < m; ++i) to[i] = merged[i];
 }
 
 template <bool k565, int kDepth, int kColour, int kTexture, bool kBlend, bool kFogged>
@@ -419,22 +311,18 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
   }
 
   int tex_block = n;
+  if constexpr (kSampler != 0) tex_block = block_length(c, p, fxa, fxb, fy, n);
   TexWalk walk{};
-  float tw = 0, th = 0;
-  if constexpr (kSampler != 0) {
-    tw = static_cast<float>(c.texture->width()), th = static_cast<float>(c.texture->height());
-    tex_block = block_length_v(c, p, fxa, fxb, fy, n, tw, th);
-    if (c.lod == LodMode::kBase) {
-      walk.l0 = level_v(level_view(*c.texture, 0));
-      walk.l1 = level_v(level_view(*c.texture, std::min(1, c.max_level)));
-    }
-  }
 
   uint32_t written = 0;
   int x = x0;
   while (x < x1) {
     const int tex_end = std::min(x1, x + tex_block);
-    if constexpr (kSampler != 0) start_block_v(&walk, c, p, x, tex_end, fy, tw, th);
+    if constexpr (kSampler != 0) {
+      TexBlock tb;
+      start_block(&tb, c, p, x, tex_end, fy);
+      walk = walk_for(tb);
+    }
     while (x < tex_end) {
       const int m = std::min(kLanes, tex_end - x);
       I32 live = kLaneIndexSigned < m;
@@ -496,10 +384,10 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         else std::memcpy(out + x, &merged, sizeof(Pixel) * static_cast<size_t>(m));
       } else {
         // Without a depth test or colour key every lane of a block is live,
-        // so a whole block is written without reading it first.
+        // so a block is written without reading it first.
         constexpr bool kMayDrop = kTest || kKey;
         U32 prior{};
-        if (kBlend || (kMayDrop && m == kLanes)) prior = load_part<U32>(out + x, m);
+        if constexpr (kBlend || kMayDrop) prior = load_part<U32>(out + x, m);
         if constexpr (kBlend) {
           const U32 na = 255 - ca;
           cr = div255v(cr * ca + ((prior >> 16) & 255u) * na);
@@ -509,9 +397,7 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior);
       }
       if constexpr (kWrite) {
-        if constexpr (!kTest && kKey) {
-          if (m == kLanes) stored = load_part<F32>(zrow + x, m);
-        }
+        if constexpr (!kTest && kKey) stored = load_part<F32>(zrow + x, m);
         store_live(zrow + x, m, live, mine, stored);
       }
       written += static_cast<uint32_t>(count_live(live));

@@ -8,6 +8,11 @@
 namespace vexor::raster::detail {
 namespace {
 
+TexLevel level_view(const Texture& t, int i) {
+  const Texture::Level& l = t.level(i);
+  return {l.texels.data(), l.width_shift, l.width - 1, l.height - 1};
+}
+
 // 256 * log2(x), with log2 of the mantissa taken as linear between powers
 // of two. frexp is exact, so this is the same everywhere.
 int log2_fixed8(float x) {
@@ -20,23 +25,6 @@ int log2_fixed8(float x) {
 float safe_q(float q) { return q > 1.0e-20f ? q : 1.0e-20f; }
 
 }  // namespace
-
-TexLevel level_view(const Texture& t, int i) {
-  const Texture::Level& l = t.level(i);
-  return {l.texels.data(), l.width_shift, l.width - 1, l.height - 1};
-}
-
-void pick_level(const SpanContext& c, float rho2, int* level, uint32_t* frac) {
-  const int lod = log2_fixed8(rho2) >> 1;  // log2 of the texels per pixel, 8.8
-  *level = 0;
-  *frac = 0;
-  if (c.lod == LodMode::kNearestLevel) {
-    *level = std::clamp((lod + 128) >> 8, 0, c.max_level);
-  } else if (lod > 0) {
-    *level = std::min(lod >> 8, c.max_level);
-    *frac = *level == c.max_level ? 0 : static_cast<uint32_t>(lod & 255);
-  }
-}
 
 // For u = (a + b x) / (c + d x), stepping m pixels linearly errs by at most
 // m^2 / 8 * |u''|, and |u''| <= 2 |q'/q| |u'|; both bounded over the span.
@@ -73,7 +61,14 @@ void start_block(TexBlock* b, const SpanContext& c, const Planes& p, int xa, int
     const float duy = p.at(kUQ, fxa, fy + 1.0f) / qy * tw - ua;
     const float dvy = p.at(kVQ, fxa, fy + 1.0f) / qy * th - va;
     const float dux = (ub - ua) / static_cast<float>(len), dvx = (vb - va) / static_cast<float>(len);
-    pick_level(c, std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy), &level, &frac);
+    const float rho2 = std::max(dux * dux + dvx * dvx, duy * duy + dvy * dvy);
+    const int lod = log2_fixed8(rho2) >> 1;  // log2 of the texels per pixel, 8.8
+    if (c.lod == LodMode::kNearestLevel) {
+      level = std::clamp((lod + 128) >> 8, 0, c.max_level);
+    } else if (lod > 0) {
+      level = std::min(lod >> 8, c.max_level);
+      frac = level == c.max_level ? 0 : static_cast<uint32_t>(lod & 255);
+    }
   }
   b->l0 = level_view(t, level);
   b->l1 = level_view(t, std::min(level + 1, c.max_level));

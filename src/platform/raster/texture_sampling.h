@@ -26,12 +26,6 @@ struct TexBlock {
   int64_t u, v, du, dv;
 };
 
-TexLevel level_view(const Texture& t, int i);
-
-// The mip level(s) for rho2, the larger squared length of the texel steps
-// along x and y: level and blend fraction (0..255) towards the next.
-void pick_level(const SpanContext& c, float rho2, int* level, uint32_t* frac);
-
 int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n);
 
 // Sets up the block of pixels [xa, xb) on the row whose centre is fy: exact
