@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,15 +59,16 @@ struct Drawn {
   uint64_t pixels = 0;
 };
 
-Drawn draw(const raster::RenderState& state, display::PixelFormat format, const std::vector<raster::ClipVertex>& v) {
-  test::RasterRig rig(40, 32, format);
+Drawn draw(const raster::RenderState& state, display::PixelFormat format, const std::vector<raster::ClipVertex>& v,
+           int width = 40, int height = 32) {
+  test::RasterRig rig(width, height, format);
   rig.reset(0x405060);
   rig.rasterizer.set_state(state);
   for (size_t i = 0; i + 2 < v.size(); i += 3) rig.rasterizer.draw_triangle(v[i], v[i + 1], v[i + 2]);
   Drawn d;
   d.pixels = rig.rasterizer.stats().pixels_written;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 40; ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       d.colour.push_back(rig.surface.read(x, y));
       d.depth.push_back(rig.depth.at(x, y));
     }
@@ -77,15 +79,20 @@ class RasterSpanIsa : public ::testing::Test {
  protected:
   void TearDown() override { raster::detail::set_span_isa(before_); }
   const SpanIsa before_ = raster::detail::span_isa();
+  // The block levels this processor runs.
+  static std::vector<SpanIsa> block_levels() {
+    std::vector<SpanIsa> levels;
+    for (SpanIsa isa : {SpanIsa::kSse2, SpanIsa::kAvx2})
+      if (raster::detail::set_span_isa(isa) == isa) levels.push_back(isa);
+    return levels;
+  }
 };
 
 TEST_F(RasterSpanIsa, EveryLevelDrawsTheSamePixelsForEveryState) {
   const std::unique_ptr<raster::Texture> texture = noise_texture(32, 16);
   ASSERT_TRUE(texture);
   const std::vector<raster::ClipVertex> vertices = scene_vertices();
-  std::vector<SpanIsa> levels;
-  for (SpanIsa isa : {SpanIsa::kSse2, SpanIsa::kAvx2})
-    if (raster::detail::set_span_isa(isa) == isa) levels.push_back(isa);
+  const std::vector<SpanIsa> levels = block_levels();
   ASSERT_FALSE(levels.empty());
   if (levels.back() != SpanIsa::kAvx2) std::printf("note: no AVX2 on this processor, only SSE2 compared\n");
 
@@ -127,6 +134,68 @@ TEST_F(RasterSpanIsa, EveryLevelDrawsTheSamePixelsForEveryState) {
           }
   // Every combination drew a good part of the target.
   EXPECT_GT(reference_pixels, static_cast<uint64_t>(combinations) * 200);
+}
+
+// Spans and values the random scene rarely reaches: a receding floor across
+// a wide target (long spans cut into many texture blocks of varied length),
+// texture coordinates so large that they reach the clamp of the fixed-point
+// conversion, and fog factors that are NaN or out of range at a vertex.
+TEST_F(RasterSpanIsa, LongSpansAndExtremeValuesDrawTheSamePixels) {
+  const std::unique_ptr<raster::Texture> texture = noise_texture(64, 64);
+  ASSERT_TRUE(texture);
+  const std::vector<SpanIsa> levels = block_levels();
+  ASSERT_FALSE(levels.empty());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float x0, x1, znear, zfar, uv_scale, fog_near, fog_far;
+  };
+  const Case cases[] = {
+      {"receding floor", -9.0f, 9.0f, 1.2f, 60.0f, 40.0f, 1.0f, 0.0f},
+      {"huge coordinates", -3.0f, 3.0f, 2.0f, 9.0f, 3.0e9f, 1.0f, 1.0f},
+      {"fog NaN and beyond range", -4.0f, 4.0f, 2.0f, 5.0f, 2.0f, nan, 3.0f},
+      {"fog below range", -4.0f, 4.0f, 2.0f, 5.0f, 2.0f, -2.0f, 0.5f},
+  };
+  for (const Case& k : cases) {
+    // Two triangles making a quad from near (bottom) to far (top).
+    auto vertex = [&](float x, bool near_side, float u) {
+      const float z = near_side ? k.znear : k.zfar;
+      raster::ClipVertex c = test::view_vertex(x * z / 4.0f, (near_side ? -1.0f : 1.0f) * z * 0.3f, z,
+                                               near_side ? 0xC08040FFu : 0x4080C0FFu, (2.0f * u - 1.0f) * k.uv_scale,
+                                               near_side ? -k.uv_scale : k.uv_scale);
+      c.specular = near_side ? 0x204060u : 0x604020u;
+      c.fog = near_side ? k.fog_near : k.fog_far;
+      return c;
+    };
+    const std::vector<raster::ClipVertex> quad = {vertex(k.x0, true, 0), vertex(k.x1, true, 1), vertex(k.x1, false, 1),
+                                                  vertex(k.x0, true, 0), vertex(k.x1, false, 1), vertex(k.x0, false, 0)};
+    for (display::PixelFormat format : {display::PixelFormat::kXrgb8888, display::PixelFormat::kRgb565})
+      for (int filter = 0; filter < raster::kFilterCount; ++filter)
+        for (int blend_key = 0; blend_key < 4; ++blend_key) {
+          raster::RenderState s;
+          s.cull = raster::CullMode::kNone;
+          s.shade = raster::ShadeMode::kGouraud;
+          s.specular = true;
+          s.depth_test = s.depth_write = true;
+          s.texture = texture.get();
+          s.filter = static_cast<raster::Filter>(filter);
+          s.blend = (blend_key & 1) != 0;
+          s.colour_key = (blend_key & 2) != 0;
+          s.fog = {raster::FogMode::kVertex, 0.0f, 1.0f, 0x80C0E0};
+          SCOPED_TRACE(testing::Message() << k.name << ", format " << static_cast<int>(format) << " filter "
+                                          << filter << " blend/key " << blend_key);
+          raster::detail::set_span_isa(SpanIsa::kScalar);
+          const Drawn want = draw(s, format, quad, 160, 24);
+          ASSERT_GT(want.pixels, 100u);
+          for (SpanIsa isa : levels) {
+            raster::detail::set_span_isa(isa);
+            const Drawn got = draw(s, format, quad, 160, 24);
+            ASSERT_EQ(got.pixels, want.pixels) << "level " << static_cast<int>(isa);
+            ASSERT_EQ(got.colour, want.colour) << "level " << static_cast<int>(isa);
+            ASSERT_EQ(got.depth, want.depth) << "level " << static_cast<int>(isa);
+          }
+        }
+  }
 }
 
 }  // namespace

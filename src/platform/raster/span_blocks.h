@@ -118,24 +118,150 @@ U32 sample_v(const LevelV& l0, const LevelV& l1, uint32_t frac, U32 u, U32 v) {
   return U32{};
 }
 
-// Own copies of Planes::at and make_ramp: an inline function of a shared
-// header built here with wider instructions could be the copy the linker
-// keeps for every caller.
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+typedef uint16_t U16 __attribute__((vector_size(16)));
+
+F32 load8(const float* from) {
+  F32 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+// Own copy of Planes::at: an inline function of a shared header built here
+// with wider instructions could be the copy the linker keeps for every caller.
 float plane_at(const Planes& p, int attr, float x, float y) {
   return p.value[attr] + p.dx[attr] * (x - p.origin_x) + p.dy[attr] * (y - p.origin_y);
 }
-Ramp ramp_for(const Planes& p, int attr, float fxa, float fxb, float fy, int n) {
-  const int32_t a = clamp_byte_fixed(plane_at(p, attr, fxa, fy));
-  if (n <= 1) return {a, 0};
-  const int32_t b = clamp_byte_fixed(plane_at(p, attr, fxb, fy));
-  return {a, (b - a) / (n - 1)};
+
+// clamp_byte_fixed on every lane: 0..255 as 16.16, NaN to 0.
+I32 clamp_byte_fixed_v(F32 v) {
+  const F32 top = F32{} + 255.0f;
+  const F32 clamped = v > top ? top : v;
+  return (v > 0.0f) & __builtin_convertvector(clamped * 65536.0f, I32);
 }
 
-// A 16.16 channel ramp: lane i of a block starting k pixels into the span
-// holds value + (k + i) * step, as the one-pixel loop reaches it.
-U32 ramp_at(const Ramp& r, int k) {
-  const I32 v = I32{} + r.value + r.step * k + kLaneIndexSigned * r.step;
-  return __builtin_convertvector(v >> 16, U32);
+// num / den with integer division's truncation, through doubles. Every int32
+// is a double exactly. A quotient that is an integer k is then exact; any
+// other lies strictly between k and k + 1 (in magnitude), at least 1 / |den|
+// from k + 1, while rounding moves it by at most half an ulp, below
+// (k + 1) * 2^-53 <= (|num| + |den|) / |den| * 2^-53 < 1 / |den| whenever
+// |num| + |den| < 2^53, which all int32 pairs meet. So truncating the rounded
+// quotient gives num / den.
+I32 divide_lanes(I32 num, int den) {
+  const D4 d = D4{} + static_cast<double>(den);
+  const I4 lo = __builtin_shufflevector(num, num, 0, 1, 2, 3), hi = __builtin_shufflevector(num, num, 4, 5, 6, 7);
+  const I4 qlo = __builtin_convertvector(__builtin_convertvector(lo, D4) / d, I4);
+  const I4 qhi = __builtin_convertvector(__builtin_convertvector(hi, D4) / d, I4);
+  return __builtin_shufflevector(qlo, qhi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The eight channel ramps of a span, lanes R, G, B, A, SR, SG, SB, fog: both
+// ends clamped, the 16.16 value at the first pixel and the step per pixel,
+// as make_ramp gives them.
+struct Ramps {
+  I32 value, step;
+};
+Ramps ramps_for(const Planes& p, float fxa, float fxb, float fy, int n) {
+  static_assert(kG == kR + 1 && kB == kR + 2 && kA == kR + 3 && kSR == kR + 4 && kSG == kR + 5 &&
+                kSB == kR + 6 && kFog == kR + 7 && kAttrCount == kR + kLanes);
+  const F32 value = load8(p.value + kR), dx = load8(p.dx + kR), dy = load8(p.dy + kR);
+  const F32 yterm = dy * (fy - p.origin_y);
+  const I32 a = clamp_byte_fixed_v(value + dx * (fxa - p.origin_x) + yterm);
+  if (n <= 1) return {a, I32{}};
+  const I32 b = clamp_byte_fixed_v(value + dx * (fxb - p.origin_x) + yterm);
+  return {a, divide_lanes(b - a, n - 1)};
+}
+
+// One channel of a block: lane i holds the channel's 16.16 value at pixel
+// i of the block; advanced by the pixels a block covers.
+struct Channel {
+  I32 now;
+  int32_t step;
+  U32 byte() const { return __builtin_convertvector(now >> 16, U32); }
+  void advance(int m) { now += step * m; }
+};
+Channel channel(const Ramps& r, int lane) {
+  return {r.value[lane] + kLaneIndexSigned * r.step[lane], r.step[lane]};
+}
+
+// A texture block's addressing from start_block, kept to the low 32 bits: lane i of u and v is the coordinate at pixel i of the next block.
+struct TexWalk {
+  LevelV l0, l1;
+  uint32_t frac;
+  U32 u, v;
+  uint32_t du, dv;
+  void advance(int m) { u += du * static_cast<uint32_t>(m), v += dv * static_cast<uint32_t>(m); }
+};
+TexWalk walk_for(const TexBlock& b) {
+  const uint32_t du = static_cast<uint32_t>(b.du), dv = static_cast<uint32_t>(b.dv);
+  return {level_v(b.l0), level_v(b.l1), b.frac, static_cast<uint32_t>(b.u) + kLaneIndex * du,
+          static_cast<uint32_t>(b.v) + kLaneIndex * dv, du, dv};
+}
+
+// The depth values of a block, accumulated one pixel after another as the
+// one-pixel loop does; z is left at the pixel after the block's m pixels.
+F32 depth_lanes(float* z, float dz, int m) {
+  const float z0 = *z, z1 = z0 + dz, z2 = z1 + dz, z3 = z2 + dz, z4 = z3 + dz, z5 = z4 + dz, z6 = z5 + dz,
+              z7 = z6 + dz;
+  const F32 out = {z0, z1, z2, z3, z4, z5, z6, z7};
+  *z = m == kLanes ? z7 + dz : out[m];
+  return out;
+}
+
+int count_live(I32 live) {
+#if defined(__AVX2__)
+  __m256 l;
+  std::memcpy(&l, &live, sizeof l);
+  return __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(l)));
+#else
+  int n = 0;
+  for (int i = 0; i < kLanes; ++i) n += live[i] != 0;
+  return n;
+#endif
+}
+
+#if defined(__AVX2__)
+__m256i as_m256i(I32 v) {
+  __m256i out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
+#endif
+
+// 32-bit lanes from memory: a whole block in one load, a partial one
+// through a masked load where the processor has one.
+template <class V, class T>
+V load_part(const T* from, int m) {
+  static_assert(sizeof(T) == 4 && sizeof(V) == 32);
+  if (m == kLanes) {
+    V v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  }
+#if defined(__AVX2__)
+  const __m256i got = _mm256_maskload_epi32(reinterpret_cast<const int*>(from), as_m256i(kLaneIndexSigned < m));
+  V v;
+  std::memcpy(&v, &got, sizeof v);
+  return v;
+#else
+  return load_lanes(from, m, V{});
+#endif
+}
+
+// Writes the first m lanes of `value` where `live` is set and of `prior`
+// elsewhere, `prior` holding what memory has in the lanes not live. A
+// partial block is written lane by lane: masked stores are slow on some
+// processors that have them.
+template <class V, class T>
+void store_live(T* to, int m, I32 live, V value, V prior) {
+  static_assert(sizeof(T) == 4 && sizeof(V) == 32);
+  const V merged = live ? value : prior;
+  if (m == kLanes) {
+    std::memcpy(to, &merged, sizeof merged);
+    return;
+  }
+  for (int i = 0; i < m; ++i) to[i] = merged[i];
 }
 
 template <bool k565, int kDepth, int kColour, int kTexture, bool kBlend, bool kFogged>
@@ -143,6 +269,7 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
   constexpr bool kTest = (kDepth & 1) != 0, kWrite = (kDepth & 2) != 0;
   constexpr bool kKey = kTexture >= 5;
   constexpr int kSampler = kTexture >= 5 ? kTexture - 4 : kTexture;
+  constexpr bool kRamps = kColour != kFlatColour || kFogged;
   using Pixel = std::conditional_t<k565, uint16_t, uint32_t>;
 
   const int n = x1 - x0;
@@ -157,7 +284,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
     dz = p.dx[kZ];
   }
 
-  Ramp r, g, b, a, sr, sg, sb, fog;
+  Ramps ramps{};
+  if constexpr (kRamps) ramps = ramps_for(p, fxa, fxb, fy, n);
+  Channel r{}, g{}, b{}, a{}, sr{}, sg{}, sb{}, fog{};
   U32 flat_r{}, flat_g{}, flat_b{}, flat_a{}, flat_sr{}, flat_sg{}, flat_sb{};
   if constexpr (kColour == kFlatColour) {
     flat_a = splat(c.flat_colour >> 24);
@@ -168,48 +297,40 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
     flat_sg = splat((c.flat_specular >> 8) & 255);
     flat_sb = splat(c.flat_specular & 255);
   } else {
-    r = ramp_for(p, kR, fxa, fxb, fy, n);
-    g = ramp_for(p, kG, fxa, fxb, fy, n);
-    b = ramp_for(p, kB, fxa, fxb, fy, n);
-    a = ramp_for(p, kA, fxa, fxb, fy, n);
+    r = channel(ramps, kR - kR), g = channel(ramps, kG - kR), b = channel(ramps, kB - kR);
+    a = channel(ramps, kA - kR);
     if constexpr (kColour == kGouraudSpecular) {
-      sr = ramp_for(p, kSR, fxa, fxb, fy, n);
-      sg = ramp_for(p, kSG, fxa, fxb, fy, n);
-      sb = ramp_for(p, kSB, fxa, fxb, fy, n);
+      sr = channel(ramps, kSR - kR), sg = channel(ramps, kSG - kR), sb = channel(ramps, kSB - kR);
     }
   }
-  if constexpr (kFogged) fog = ramp_for(p, kFog, fxa, fxb, fy, n);
-  const U32 fog_r = splat((c.fog_colour >> 16) & 255), fog_g = splat((c.fog_colour >> 8) & 255),
-            fog_b = splat(c.fog_colour & 255);
+  U32 fog_r{}, fog_g{}, fog_b{};
+  if constexpr (kFogged) {
+    fog = channel(ramps, kFog - kR);
+    fog_r = splat((c.fog_colour >> 16) & 255), fog_g = splat((c.fog_colour >> 8) & 255);
+    fog_b = splat(c.fog_colour & 255);
+  }
 
   int tex_block = n;
   if constexpr (kSampler != 0) tex_block = block_length(c, p, fxa, fxb, fy, n);
+  TexWalk walk{};
 
   uint32_t written = 0;
   int x = x0;
   while (x < x1) {
     const int tex_end = std::min(x1, x + tex_block);
-    TexBlock tb;
-    LevelV l0{}, l1{};
     if constexpr (kSampler != 0) {
+      TexBlock tb;
       start_block(&tb, c, p, x, tex_end, fy);
-      l0 = level_v(tb.l0);
-      l1 = level_v(tb.l1);
+      walk = walk_for(tb);
     }
-    const int tex_start = x;
     while (x < tex_end) {
       const int m = std::min(kLanes, tex_end - x);
-      const int k = x - x0;  // pixels into the span
       I32 live = kLaneIndexSigned < m;
 
-      alignas(32) float zv[kLanes] = {};
-      if constexpr (kTest || kWrite) {
-        for (int i = 0; i < m; ++i) zv[i] = z, z += dz;
-      }
+      F32 mine{}, stored{};
+      if constexpr (kTest || kWrite) mine = depth_lanes(&z, dz, m);
       if constexpr (kTest) {
-        const F32 stored = load_lanes(zrow + x, m, F32{});
-        F32 mine;
-        std::memcpy(&mine, zv, sizeof mine);
+        stored = load_part<F32>(zrow + x, m);
         live &= mine <= stored;
       }
 
@@ -217,14 +338,11 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
       if constexpr (kColour == kFlatColour) {
         cr = flat_r, cg = flat_g, cb = flat_b, ca = flat_a;
       } else {
-        cr = ramp_at(r, k), cg = ramp_at(g, k), cb = ramp_at(b, k), ca = ramp_at(a, k);
+        cr = r.byte(), cg = g.byte(), cb = b.byte(), ca = a.byte();
       }
       if constexpr (kSampler != 0) {
-        const uint32_t j = static_cast<uint32_t>(x - tex_start);
-        const U32 step = kLaneIndex + j;
-        const U32 u = static_cast<uint32_t>(tb.u) + step * static_cast<uint32_t>(tb.du);
-        const U32 v = static_cast<uint32_t>(tb.v) + step * static_cast<uint32_t>(tb.dv);
-        const U32 t = sample_v<kSampler>(l0, l1, tb.frac, u, v);
+        const U32 t = sample_v<kSampler>(walk.l0, walk.l1, walk.frac, walk.u, walk.v);
+        walk.advance(m);
         if constexpr (kKey) live &= static_cast<I32>((t >> 24) >= 128u);
         cr = mul255v(cr, (t >> 16) & 255u);
         cg = mul255v(cg, (t >> 8) & 255u);
@@ -235,61 +353,54 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         cr = minv(cr + flat_sr, splat(255)), cg = minv(cg + flat_sg, splat(255));
         cb = minv(cb + flat_sb, splat(255));
       } else if constexpr (kColour == kGouraudSpecular) {
-        cr = minv(cr + ramp_at(sr, k), splat(255)), cg = minv(cg + ramp_at(sg, k), splat(255));
-        cb = minv(cb + ramp_at(sb, k), splat(255));
+        cr = minv(cr + sr.byte(), splat(255)), cg = minv(cg + sg.byte(), splat(255));
+        cb = minv(cb + sb.byte(), splat(255));
       }
       if constexpr (kFogged) {
-        const U32 f = ramp_at(fog, k), nf = 255 - f;
+        const U32 f = fog.byte(), nf = 255 - f;
         cr = div255v(cr * f + fog_r * nf);
         cg = div255v(cg * f + fog_g * nf);
         cb = div255v(cb * f + fog_b * nf);
       }
+      if constexpr (kColour != kFlatColour) r.advance(m), g.advance(m), b.advance(m), a.advance(m);
+      if constexpr (kColour == kGouraudSpecular) sr.advance(m), sg.advance(m), sb.advance(m);
+      if constexpr (kFogged) fog.advance(m);
 
-      alignas(32) Pixel old[kLanes] = {};
       if constexpr (k565) {
-        if (m == kLanes) std::memcpy(old, out + x, sizeof old);
-        else std::memcpy(old, out + x, sizeof(Pixel) * static_cast<size_t>(m));
-      } else {
-        const U32 prior = load_lanes(out + x, m, U32{});
-        std::memcpy(old, &prior, sizeof prior);
-      }
-      if constexpr (kBlend) {
-        U32 dst;
-        if constexpr (k565) {
-          U32 p565{};
-          for (int i = 0; i < kLanes; ++i) p565[i] = old[i];
-          const U32 r5 = (p565 >> 11) & 31u, g6 = (p565 >> 5) & 63u, b5 = p565 & 31u;
-          dst = ((r5 << 3 | r5 >> 2) << 16) | ((g6 << 2 | g6 >> 4) << 8) | (b5 << 3 | b5 >> 2);
-        } else {
-          std::memcpy(&dst, old, sizeof dst);
+        const U16 old16 = load_lanes(out + x, m, U16{});
+        const U32 old = __builtin_convertvector(old16, U32);
+        if constexpr (kBlend) {
+          const U32 r5 = (old >> 11) & 31u, g6 = (old >> 5) & 63u, b5 = old & 31u;
+          const U32 dst = ((r5 << 3 | r5 >> 2) << 16) | ((g6 << 2 | g6 >> 4) << 8) | (b5 << 3 | b5 >> 2);
+          const U32 na = 255 - ca;
+          cr = div255v(cr * ca + ((dst >> 16) & 255u) * na);
+          cg = div255v(cg * ca + ((dst >> 8) & 255u) * na);
+          cb = div255v(cb * ca + (dst & 255u) * na);
         }
-        const U32 na = 255 - ca;
-        cr = div255v(cr * ca + ((dst >> 16) & 255u) * na);
-        cg = div255v(cg * ca + ((dst >> 8) & 255u) * na);
-        cb = div255v(cb * ca + (dst & 255u) * na);
-      }
-      const U32 rgb = (cr << 16) | (cg << 8) | cb;
-      if constexpr (k565) {
+        const U32 rgb = (cr << 16) | (cg << 8) | cb;
         const U32 packed = ((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu);
-        for (int i = 0; i < m; ++i)
-          if (live[i]) old[i] = static_cast<uint16_t>(packed[i]);
-        if (m == kLanes) std::memcpy(out + x, old, sizeof old);
-        else std::memcpy(out + x, old, sizeof(Pixel) * static_cast<size_t>(m));
+        const U16 merged = __builtin_convertvector(live ? packed : old, U16);
+        if (m == kLanes) std::memcpy(out + x, &merged, sizeof merged);
+        else std::memcpy(out + x, &merged, sizeof(Pixel) * static_cast<size_t>(m));
       } else {
-        U32 prior;
-        std::memcpy(&prior, old, sizeof prior);
-        const U32 merged = live ? rgb : prior;
-        if (m == kLanes) {
-          std::memcpy(out + x, &merged, sizeof merged);
-        } else {
-          for (int i = 0; i < m; ++i) out[x + i] = merged[i];
+        // Without a depth test or colour key every lane of a block is live,
+        // so a block is written without reading it first.
+        constexpr bool kMayDrop = kTest || kKey;
+        U32 prior{};
+        if constexpr (kBlend || kMayDrop) prior = load_part<U32>(out + x, m);
+        if constexpr (kBlend) {
+          const U32 na = 255 - ca;
+          cr = div255v(cr * ca + ((prior >> 16) & 255u) * na);
+          cg = div255v(cg * ca + ((prior >> 8) & 255u) * na);
+          cb = div255v(cb * ca + (prior & 255u) * na);
         }
+        store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior);
       }
       if constexpr (kWrite) {
-        for (int i = 0; i < m; ++i)
-          if (live[i]) zrow[x + i] = zv[i];
+        if constexpr (!kTest && kKey) stored = load_part<F32>(zrow + x, m);
+        store_live(zrow + x, m, live, mine, stored);
       }
-      for (int i = 0; i < m; ++i) written += live[i] != 0;
+      written += static_cast<uint32_t>(count_live(live));
       x += m;
     }
   }
