@@ -132,6 +132,20 @@ Picture draw(const Case& c, display::PixelFormat format, int threads, const rast
   return p;
 }
 
+// Every pixel, depth value and count of `p` as in `reference`.
+void expect_same(const Picture& p, const Picture& reference) {
+  int colour_diffs = 0, depth_diffs = 0;
+  for (size_t i = 0; i < p.colour.size(); ++i) {
+    colour_diffs += p.colour[i] != reference.colour[i];
+    depth_diffs += p.depth[i] != reference.depth[i];
+  }
+  EXPECT_EQ(colour_diffs, 0);
+  EXPECT_EQ(depth_diffs, 0);
+  EXPECT_EQ(p.stats.pixels_written, reference.stats.pixels_written);
+  EXPECT_EQ(p.stats.triangles_drawn, reference.stats.triangles_drawn);
+  EXPECT_EQ(p.stats.triangles_submitted, reference.stats.triangles_submitted);
+}
+
 class RasterThreads : public ::testing::Test {
  protected:
   void TearDown() override { raster::set_raster_threads(before_); }
@@ -152,17 +166,7 @@ TEST_F(RasterThreads, BandedBatchesDrawWhatOneAtATimeDraws) {
       for (const int threads : {1, 2, 4}) {
         SCOPED_TRACE(std::string(c.name) + (format == display::PixelFormat::kRgb565 ? " 565" : " 8888") + ", " +
                      std::to_string(threads) + " threads");
-        const Picture p = draw(c, format, threads, texture.get());
-        int colour_diffs = 0, depth_diffs = 0;
-        for (size_t i = 0; i < p.colour.size(); ++i) {
-          colour_diffs += p.colour[i] != reference.colour[i];
-          depth_diffs += p.depth[i] != reference.depth[i];
-        }
-        EXPECT_EQ(colour_diffs, 0);
-        EXPECT_EQ(depth_diffs, 0);
-        EXPECT_EQ(p.stats.pixels_written, reference.stats.pixels_written);
-        EXPECT_EQ(p.stats.triangles_drawn, reference.stats.triangles_drawn);
-        EXPECT_EQ(p.stats.triangles_submitted, reference.stats.triangles_submitted);
+        expect_same(draw(c, format, threads, texture.get()), reference);
       }
     }
 }
@@ -182,15 +186,7 @@ TEST_F(RasterThreads, ChunksDrawnWhileQueuingKeepTheOrder) {
     const Picture reference = draw(c, display::PixelFormat::kXrgb8888, 0, texture.get(), kCount);
     for (const int threads : {2, 3}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
-      const Picture p = draw(c, display::PixelFormat::kXrgb8888, threads, texture.get(), kCount);
-      int colour_diffs = 0, depth_diffs = 0;
-      for (size_t i = 0; i < p.colour.size(); ++i) {
-        colour_diffs += p.colour[i] != reference.colour[i];
-        depth_diffs += p.depth[i] != reference.depth[i];
-      }
-      EXPECT_EQ(colour_diffs, 0);
-      EXPECT_EQ(depth_diffs, 0);
-      EXPECT_EQ(p.stats.pixels_written, reference.stats.pixels_written);
+      expect_same(draw(c, display::PixelFormat::kXrgb8888, threads, texture.get(), kCount), reference);
     }
   }
 }
