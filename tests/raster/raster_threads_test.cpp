@@ -132,6 +132,17 @@ Picture draw(const Case& c, display::PixelFormat format, int threads, const rast
   return p;
 }
 
+// A size x size texture of random texels, alpha included.
+std::unique_ptr<raster::Texture> noise_texture(int size, uint32_t seed) {
+  std::vector<uint32_t> texels(static_cast<size_t>(size) * size);
+  Lcg rng{seed};
+  for (uint32_t& t : texels) t = rng.next();
+  std::string error;
+  auto texture = raster::Texture::create(texels, size, size, {}, &error);
+  EXPECT_TRUE(texture) << error;
+  return texture;
+}
+
 // Every pixel, depth value and count of `p` as in `reference`.
 void expect_same(const Picture& p, const Picture& reference) {
   int colour_diffs = 0, depth_diffs = 0;
@@ -153,12 +164,8 @@ class RasterThreads : public ::testing::Test {
 };
 
 TEST_F(RasterThreads, BandedBatchesDrawWhatOneAtATimeDraws) {
-  std::vector<uint32_t> texels(32 * 32);
-  Lcg rng{99};
-  for (uint32_t& t : texels) t = rng.next();
-  std::string error;
-  const auto texture = raster::Texture::create(texels, 32, 32, {}, &error);
-  ASSERT_TRUE(texture) << error;
+  const auto texture = noise_texture(32, 99);
+  ASSERT_TRUE(texture);
   for (const display::PixelFormat format : {display::PixelFormat::kXrgb8888, display::PixelFormat::kRgb565})
     for (const Case& c : kCases) {
       const Picture reference = draw(c, format, 0, texture.get());
@@ -175,12 +182,8 @@ TEST_F(RasterThreads, BandedBatchesDrawWhatOneAtATimeDraws) {
 // while more are queued: translucent ones show any change of order between
 // chunks, and the clear half-way falls while a chunk may be in flight.
 TEST_F(RasterThreads, ChunksDrawnWhileQueuingKeepTheOrder) {
-  std::vector<uint32_t> texels(16 * 16);
-  Lcg rng{5};
-  for (uint32_t& t : texels) t = rng.next();
-  std::string error;
-  const auto texture = raster::Texture::create(texels, 16, 16, {}, &error);
-  ASSERT_TRUE(texture) << error;
+  const auto texture = noise_texture(16, 5);
+  ASSERT_TRUE(texture);
   constexpr int kCount = 2 * static_cast<int>(raster::detail::BandQueue::kChunkPrimitives) + 300;
   for (const Case& c : {kCases[0], kCases[2]}) {
     const Picture reference = draw(c, display::PixelFormat::kXrgb8888, 0, texture.get(), kCount);
