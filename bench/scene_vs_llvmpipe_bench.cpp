@@ -14,8 +14,9 @@
 //
 // llvmpipe reads its thread count (LP_NUM_THREADS) once per process, so each
 // llvmpipe benchmark runs its renderer in a forked child process with the
-// count set, and asks it for one frame (drawn and finished) per iteration
-// over a socket. Times are wall-clock times.
+// count set, and asks it over a socket for one frame (drawn and finished)
+// per iteration, or, in BM_SceneModes, for frames over a time it measures
+// itself. Times are wall-clock times.
 //
 // Counters: frames_per_s (wall clock) and cpu_ms_per_frame (processor time
 // of every thread of the drawing process, less sensitive to other load on
@@ -34,6 +35,7 @@
 // scene_llvmpipe_<filter>_t<threads>.png.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -509,10 +511,29 @@ double process_cpu_seconds() {
                  ".png");
     if (!send_reply(fd, 'r', scene.renderer())) _exit(1);
     const double cpu_start = process_cpu_seconds();
+    // 'f': draw one frame, answer 'f'. 'r' and a double: draw frames for
+    // that many seconds, answer with the frames drawn and the seconds taken
+    // (timed here, so waking the caller is not part of it).
     char command = 0;
-    while (receive_all(fd, &command, 1) && command == 'f') {
-      scene.draw();
-      if (!send_all(fd, &command, 1)) {
+    while (receive_all(fd, &command, 1) && (command == 'f' || command == 'r')) {
+      bool sent = false;
+      if (command == 'f') {
+        scene.draw();
+        sent = send_all(fd, &command, 1);
+      } else {
+        double seconds = 0;
+        if (!receive_all(fd, &seconds, sizeof seconds)) break;
+        const auto start = std::chrono::steady_clock::now();
+        double taken = 0;
+        int32_t frames = 0;
+        do {
+          scene.draw();
+          ++frames;
+          taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (taken < seconds);
+        sent = send_all(fd, &frames, sizeof frames) && send_all(fd, &taken, sizeof taken);
+      }
+      if (!sent) {
         status = 1;
         break;
       }
@@ -525,62 +546,106 @@ double process_cpu_seconds() {
   _exit(status);
 }
 
+// An llvmpipe renderer in its own process, drawing one frame per request.
+class LlvmpipeProcess {
+ public:
+  // Forks the process and waits for its set-up; false with `error` set when
+  // it could not start or set up.
+  bool start(const SceneMode& mode, int64_t threads, std::string* error) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+      *error = "socketpair failed";
+      return false;
+    }
+    child_ = fork();
+    if (child_ < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      *error = "fork failed";
+      return false;
+    }
+    if (child_ == 0) {
+      close(fds[0]);
+      run_child(fds[1], mode, threads);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+    char reply = 0;
+    uint32_t length = 0;
+    if (!receive_all(fd_, &reply, 1) || !receive_all(fd_, &length, sizeof length) || length > 4096) {
+      *error = "llvmpipe process failed to start";
+      return false;
+    }
+    text_.resize(length);
+    if (!receive_all(fd_, text_.data(), length) || reply != 'r') {
+      *error = "llvmpipe set-up failed: " + text_;
+      return false;
+    }
+    return true;
+  }
+  // Draws one frame; false when the process stopped.
+  bool frame() {
+    char command = 'f';
+    return send_all(fd_, &command, 1) && receive_all(fd_, &command, 1);
+  }
+  // Draws frames for about `seconds`; the frames per second, or -1 when the
+  // process stopped. `frames` counts the frames drawn.
+  double frames_for(double seconds, double* frames) {
+    const char command = 'r';
+    int32_t n = 0;
+    double taken = 0;
+    if (!send_all(fd_, &command, 1) || !send_all(fd_, &seconds, sizeof seconds) || !receive_all(fd_, &n, sizeof n) ||
+        !receive_all(fd_, &taken, sizeof taken) || taken <= 0)
+      return -1;
+    *frames += n;
+    return n / taken;
+  }
+  // Ends the process; the processor seconds of all its threads since
+  // set-up, or -1 when it did not say.
+  double finish() {
+    double cpu = -1;
+    if (fd_ >= 0) {
+      const char quit = 'q';
+      if (!send_all(fd_, &quit, 1) || !receive_all(fd_, &cpu, sizeof cpu)) cpu = -1;
+      close(fd_);
+      fd_ = -1;
+    }
+    if (child_ > 0) {
+      int status = 0;
+      waitpid(child_, &status, 0);
+      child_ = -1;
+    }
+    return cpu;
+  }
+  // The renderer's name, or the set-up error.
+  const std::string& text() const { return text_; }
+  ~LlvmpipeProcess() { finish(); }
+
+ private:
+  pid_t child_ = -1;
+  int fd_ = -1;
+  std::string text_;
+};
+
 // Runs llvmpipe in `mode` with `threads` for the benchmark's iterations and
 // sets the counters, our speed in the same mode included.
 void measure_llvmpipe(benchmark::State& state, const SceneMode& mode, int64_t threads) {
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
-    state.SkipWithError("socketpair failed");
+  LlvmpipeProcess gl;
+  std::string error;
+  if (!gl.start(mode, threads, &error)) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  const pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    state.SkipWithError("fork failed");
-    return;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    run_child(fds[1], mode, threads);
-  }
-  close(fds[1]);
-  const int fd = fds[0];
-  double child_cpu = -1;
-  auto finish = [&] {
-    const char quit = 'q';
-    if (!send_all(fd, &quit, 1) || !receive_all(fd, &child_cpu, sizeof child_cpu)) child_cpu = -1;
-    close(fd);
-    int status = 0;
-    waitpid(child, &status, 0);
-  };
-
-  char reply = 0;
-  uint32_t length = 0;
-  std::string text;
-  if (!receive_all(fd, &reply, 1) || !receive_all(fd, &length, sizeof length) || length > 4096) {
-    finish();
-    state.SkipWithError("llvmpipe process failed to start");
-    return;
-  }
-  text.resize(length);
-  if (!receive_all(fd, text.data(), length) || reply != 'r') {
-    finish();
-    state.SkipWithError(("llvmpipe set-up failed: " + text).c_str());
-    return;
-  }
-
   bool ok = true;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    char command = 'f';
-    if (!send_all(fd, &command, 1) || !receive_all(fd, &command, 1)) {
+    if (!gl.frame()) {
       ok = false;
       break;
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  finish();
+  const double child_cpu = gl.finish();
   if (!ok) {
     state.SkipWithError("llvmpipe process stopped");
     return;
@@ -597,21 +662,95 @@ void measure_llvmpipe(benchmark::State& state, const SceneMode& mode, int64_t th
     // Frames per processor second, ours over llvmpipe's.
     state.counters["ours_over_llvmpipe_cpu"] = cpu_ms / ours.cpu_ms_per_frame;
   }
-  state.SetLabel(mode.name() + ", " + text);
+  state.SetLabel(mode.name() + ", " + gl.text());
 }
 
 void BM_SceneLlvmpipe(benchmark::State& state) { measure_llvmpipe(state, {state.range(0)}, state.range(1)); }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// How long each renderer draws in one round of BM_SceneModes.
+constexpr double kRoundSeconds = 0.15;
 
 // Arguments: size (0 640x480, 1 1024x768), filter, bits, threads. With one
 // thread llvmpipe rasterizes on the calling thread (LP_NUM_THREADS=0) and
 // ours draws its batches on the calling thread; with two, llvmpipe has two
 // rasterizer threads (LP_NUM_THREADS=2) and ours the calling thread and one
 // pool thread.
+//
+// Each iteration is a round in which both renderers draw for kRoundSeconds,
+// one after the other (who goes first alternates), and the round's ratio of
+// frame rates is kept. On a shared machine the load from elsewhere comes and
+// goes over seconds, so the two halves of a round see much the same machine;
+// the median over rounds is ours_over_llvmpipe, and the lowest and highest
+// round show the spread. frames_per_s and ours_frames_per_s are medians too.
 void BM_SceneModes(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(3));
   const SceneMode mode{state.range(1), state.range(0) ? 1024 : 640, state.range(0) ? 768 : 480,
                        static_cast<int>(state.range(2)), threads};
-  measure_llvmpipe(state, mode, threads == 1 ? 0 : threads);
+  LlvmpipeProcess gl;
+  std::string error;
+  if (!gl.start(mode, threads == 1 ? 0 : threads, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  OurScene ours(mode);
+  ours.draw();
+
+  // Our frames per second over kRoundSeconds; the processor seconds of this
+  // process meanwhile go to our_cpu.
+  double our_cpu = 0, our_frames = 0, gl_frames = 0;
+  auto our_round = [&] {
+    const double cpu = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    int n = 0;
+    double seconds = 0;
+    do {
+      ours.draw();
+      ++n;
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (seconds < kRoundSeconds);
+    our_cpu += process_cpu_seconds() - cpu;
+    our_frames += n;
+    return n / seconds;
+  };
+
+  std::vector<double> ratios, gl_fps, our_fps;
+  bool ok = true;
+  for (auto _ : state) {
+    double theirs = 0, mine = 0;
+    if (ratios.size() % 2 == 0) {
+      theirs = gl.frames_for(kRoundSeconds, &gl_frames);
+      mine = our_round();
+    } else {
+      mine = our_round();
+      theirs = gl.frames_for(kRoundSeconds, &gl_frames);
+    }
+    if (theirs <= 0) {
+      ok = false;
+      break;
+    }
+    ratios.push_back(mine / theirs);
+    gl_fps.push_back(theirs);
+    our_fps.push_back(mine);
+  }
+  const double gl_cpu = gl.finish();
+  if (!ok) {
+    state.SkipWithError("llvmpipe process stopped");
+    return;
+  }
+  state.counters["frames_per_s"] = median(gl_fps);
+  state.counters["ours_frames_per_s"] = median(our_fps);
+  state.counters["ours_over_llvmpipe"] = median(ratios);
+  state.counters["ratio_lowest"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_highest"] = *std::max_element(ratios.begin(), ratios.end());
+  if (gl_cpu >= 0 && our_cpu > 0 && gl_frames > 0)
+    state.counters["ours_over_llvmpipe_cpu"] = (gl_cpu / gl_frames) / (our_cpu / our_frames);
+  state.SetLabel(mode.name() + ", " + gl.text());
 }
 
 #else
@@ -630,9 +769,11 @@ BENCHMARK(BM_SceneLlvmpipe)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Nine rounds of about 2 * kRoundSeconds each.
 BENCHMARK(BM_SceneModes)
     ->ArgNames({"size", "filter", "bits", "threads"})
     ->ArgsProduct({{0, 1}, {0, 1, 2}, {16, 32}, {1, 2}})
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
