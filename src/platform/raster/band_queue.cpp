@@ -48,7 +48,7 @@ uint64_t BandQueue::Chunk::draw_band(int band) const {
       pixels += draw_line_pixels(ctx, p.span, p.v[0], p.v[1], rows);
     } else {
       const RasterPoint* v[3] = {&p.v[0], &p.v[1], &p.v[2]};
-      pixels += fill_triangle(ctx, p.span, v, rows, p.cull).pixels;
+      pixels += fill_grid_triangle(ctx, p.span, p.planes, v, p.grid, rows, p.cull).pixels;
     }
   }
   return pixels;
@@ -72,10 +72,12 @@ BandQueue::BandQueue()
 
 BandQueue::~BandQueue() { finish_in_flight(); }
 
-void BandQueue::add_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3],
-                             const display::Rect& scissor, CullMode cull, int top, int bottom) {
+void BandQueue::add_triangle(const SpanContext& ctx, SpanFn span, uint8_t planes, const RasterPoint* v[3],
+                             const GridCorners& grid, const display::Rect& scissor, CullMode cull, int top,
+                             int bottom) {
   if (top > bottom) return;
-  filling_.add({filling_.context_index(ctx), false, cull, span, scissor, {*v[0], *v[1], *v[2]}}, top, bottom);
+  filling_.add({filling_.context_index(ctx), false, cull, planes, span, scissor, grid, {*v[0], *v[1], *v[2]}}, top,
+               bottom);
   added();
 }
 
@@ -88,7 +90,8 @@ void BandQueue::add_line(const SpanContext& ctx, SpanFn span, const RasterPoint&
   const int top = std::max(static_cast<int>(std::floor(std::min(a.y, b.y))) - 1, scissor.top);
   const int bottom = std::min(static_cast<int>(std::floor(std::max(a.y, b.y))) + 1, scissor.bottom - 1);
   if (top > bottom) return;
-  filling_.add({filling_.context_index(ctx), true, CullMode::kNone, span, scissor, {a, b, b}}, top, bottom);
+  filling_.add({filling_.context_index(ctx), true, CullMode::kNone, kAllPlanes, span, scissor, {}, {a, b, b}}, top,
+               bottom);
   added();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/raster/raster_internal.h"
+#include "platform/raster/triangle_setup.h"
 
 namespace vexor::raster::detail {
 
@@ -34,10 +35,11 @@ class BandQueue {
   // How many threads draw; with one, nothing is drawn before draw().
   void set_threads(int threads) { threads_ = threads; }
 
-  // Queues a triangle that covers rows [top, bottom] of the target (as
-  // triangle_rows gives them) inside `scissor`.
-  void add_triangle(const SpanContext& ctx, SpanFn span, const RasterPoint* v[3], const display::Rect& scissor,
-                    CullMode cull, int top, int bottom);
+  // Queues a triangle of snapped corners that covers rows [top, bottom] of
+  // the target (as grid_rows gives them) inside `scissor`, to be filled
+  // with the plane groups `planes`.
+  void add_triangle(const SpanContext& ctx, SpanFn span, uint8_t planes, const RasterPoint* v[3],
+                    const GridCorners& grid, const display::Rect& scissor, CullMode cull, int top, int bottom);
   // Queues a segment as draw_line_pixels draws it.
   void add_line(const SpanContext& ctx, SpanFn span, const RasterPoint& a, const RasterPoint& b,
                 const display::Rect& scissor);
@@ -52,8 +54,10 @@ class BandQueue {
     uint32_t context;  // index into contexts
     bool line;
     CullMode cull;
+    uint8_t planes;  // triangles: the plane groups built
     SpanFn span;
     display::Rect scissor;
+    GridCorners grid;  // triangles: the snapped corners
     RasterPoint v[3];  // a segment uses the first two
   };
   struct Chunk {

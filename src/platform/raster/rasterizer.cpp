@@ -9,6 +9,7 @@
 #include "platform/raster/band_queue.h"
 #include "platform/raster/clip_codes.h"
 #include "platform/raster/raster_internal.h"
+#include "platform/raster/triangle_setup.h"
 
 namespace vexor::raster {
 
@@ -19,6 +20,7 @@ struct Rasterizer::Impl {
   bool dirty = true;
   detail::SpanContext ctx;
   detail::SpanFn span = nullptr;
+  uint8_t planes = detail::kAllPlanes;  // the plane groups `span` reads
   display::Rect scissor;
   ClipPoint polygon[detail::kMaxClipPolygon];
   ClipPoint scratch[detail::kMaxClipPolygon];
@@ -28,13 +30,18 @@ struct Rasterizer::Impl {
   detail::BandQueue queue;
 
   void prepare(const RenderTarget& target, const Viewport& vp, const RenderState& s);
-  // Queues a triangle of a batch; true when it counts as drawn (not culled,
-  // with area), as fill_triangle would say.
-  bool queue_triangle(const RasterPoint* tri[3], CullMode cull) {
-    int top = 0, bottom = -1;
-    if (!detail::triangle_rows(tri, scissor, cull, &top, &bottom)) return false;
-    queue.add_triangle(ctx, span, tri, scissor, cull, top, bottom);
-    return true;
+  // Fills a triangle of snapped corners, or queues it in a batch; true when
+  // it counts as drawn (not culled, with area).
+  bool fill_one(const RasterPoint* tri[3], const detail::GridCorners& grid, CullMode cull, RasterStats& stats) {
+    if (batching) {
+      int top = 0, bottom = -1;
+      if (!detail::grid_rows(grid, scissor, cull, &top, &bottom)) return false;
+      queue.add_triangle(ctx, span, planes, tri, grid, scissor, cull, top, bottom);
+      return true;
+    }
+    const detail::FillResult r = detail::fill_grid_triangle(ctx, span, planes, tri, grid, scissor, cull);
+    stats.pixels_written += r.pixels;
+    return r.drawn;
   }
   // Projects the first n corners of `polygon` and fills them as a fan;
   // nothing when a corner is at or behind the eye.
@@ -264,6 +271,7 @@ void Rasterizer::Impl::prepare(const RenderTarget& target, const Viewport& vp, c
   key.fog = s.fog.mode != FogMode::kNone;
   key.rgb565 = surface.format() == display::PixelFormat::kRgb565;
   m.span = detail::select_span(key);
+  m.planes = detail::planes_read(key);
 }
 
 void Rasterizer::clear_colour(uint32_t xrgb) {
@@ -331,13 +339,8 @@ void Rasterizer::Impl::fill_fan(const RasterPoint* points, int n, CullMode cull,
   bool drawn = false;
   for (int i = 1; i + 1 < n; ++i) {
     const RasterPoint* tri[3] = {&points[0], &points[i], &points[i + 1]};
-    if (batching) {
-      drawn |= queue_triangle(tri, cull);
-      continue;
-    }
-    const detail::FillResult r = detail::fill_triangle(ctx, span, tri, scissor, cull);
-    drawn |= r.drawn;
-    stats.pixels_written += r.pixels;
+    detail::GridCorners grid;
+    if (detail::snap_corners(tri, &grid)) drawn |= fill_one(tri, grid, cull, stats);
   }
   if (drawn) ++stats.triangles_drawn;
 }
@@ -378,20 +381,24 @@ void Rasterizer::draw_triangle(const PreparedVertex& a, const PreparedVertex& b,
     m.project_fill(state_, viewport_, detail::clip_polygon(state_, m.polygon, 3, m.scratch), stats_);
     return;
   }
-  // Unclipped, each corner reaches set-up as it was projected when prepared.
+  // Unclipped, each corner reaches set-up as it was projected and snapped
+  // when prepared; a corner off the grid leaves nothing to draw.
   RasterPoint points[3];
+  detail::GridCorners grid;
   for (int i = 0; i < 3; ++i) {
     using namespace detail;
     const PreparedVertex& p = *v[i];
     if (!p.in_front) return;
+    grid.X[i] = p.X, grid.Y[i] = p.Y;
     RasterPoint& r = points[i];
     r.x = p.sx, r.y = p.sy;
     r.attr[kZ] = p.depth, r.attr[kQ] = p.q, r.attr[kUQ] = p.uq, r.attr[kVQ] = p.vq;
     colour_fields(colours.diffuse[i], colours.specular[i], &r.attr[kR]);
     r.attr[kFog] = p.fog * 255.0f;
   }
-  if (m.stages == Stages::kNoFill) return;
-  m.fill_fan(points, 3, state_.cull, stats_);
+  if (m.stages == Stages::kNoFill || !(a.on_grid && b.on_grid && c.on_grid)) return;
+  const RasterPoint* tri[3] = {&points[0], &points[1], &points[2]};
+  if (m.fill_one(tri, grid, state_.cull, stats_)) ++stats_.triangles_drawn;
 }
 
 PreparedVertex prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v) {
@@ -478,13 +485,8 @@ void Rasterizer::draw_screen_triangle(const ScreenVertex& a, const ScreenVertex&
     ++stats_.triangles_drawn;
     return;
   }
-  if (m.batching) {
-    if (m.queue_triangle(tri, state_.cull)) ++stats_.triangles_drawn;
-    return;
-  }
-  const detail::FillResult r = detail::fill_triangle(m.ctx, m.span, tri, m.scissor, state_.cull);
-  if (r.drawn) ++stats_.triangles_drawn;
-  stats_.pixels_written += r.pixels;
+  detail::GridCorners grid;
+  if (detail::snap_corners(tri, &grid) && m.fill_one(tri, grid, state_.cull, stats_)) ++stats_.triangles_drawn;
 }
 
 }  // namespace vexor::raster
