@@ -96,18 +96,6 @@ struct Pass {
     }
   }
 
-  // What one vertex of the mesh being drawn gives every face that uses it:
-  // its scene-space position, its clip-space position with what the
-  // rasterizer derives from it, and the colour it was last lit with (for
-  // one normal and one run of faces of the same surface).
-  struct VertexSlot {
-    uint32_t stamp = 0, lit_stamp = 0;  // valid while equal to the mesh's generation
-    Vec3 position;
-    raster::PreparedVertex clip;
-    uint32_t normal = 0, surface = 0, colour = 0;
-  };
-  std::vector<VertexSlot> slots = {};
-  uint32_t generation = 0;
   // The corners of the face being drawn, and their colours once lit.
   std::vector<const VertexSlot*> corner = {};
   std::vector<uint32_t> corner_colour = {};
@@ -132,6 +120,7 @@ struct Pass {
     };
     LightingContext ctx{lights, eye, world.row(3)};
     if (!device.modes.view_dependent_specular) ctx.distant_viewer = toward_viewer;
+    const PointLighter lighter(ctx);
     raster::RenderState state = base_state(in);
     state.perspective = m.perspective;
     set_clip_planes(state, clip, to_clip);
@@ -149,11 +138,12 @@ struct Pass {
 
     // Each vertex is transformed and prepared once, and lit once per normal
     // and surface, however many faces share it.
-    if (slots.size() < m.vertex_count()) slots.resize(m.vertex_count());
-    const uint32_t gen = ++generation;
+    const uint32_t gen = device.vertices.begin(m.vertex_count());
+    VertexSlot* const slots = device.vertices.slots();
+    const size_t slot_count = device.vertices.size();
     VertexSlot spare;  // for a vertex index beyond the mesh: they all stand for the origin
     auto vertex = [&](uint32_t vi) -> const VertexSlot& {
-      VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+      VertexSlot& s = vi < slot_count ? slots[vi] : spare;
       if (s.stamp == gen) return s;
       const Vec3 p = m.vertex(vi);
       s.stamp = gen;
@@ -233,7 +223,7 @@ struct Pass {
           for (size_t k = 0; k < n; ++k) centre = centre + corner[k]->position;
           sp.position = centre * (1.0f / float(n));
           sp.normal = face_plane();
-          flat = argb(light_point(ctx, sp));
+          flat = argb(lighter.light(sp));
         } else {
           flat = argb(sp.diffuse);
         }
@@ -244,13 +234,13 @@ struct Pass {
         coloured[k] = 1;
         if (!lit_corners) return corner_colour[k] = flat_colour();
         const uint32_t vi = f.vertices[k];
-        VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+        VertexSlot& s = vi < slot_count ? slots[vi] : spare;
         const bool cached = k < f.normals.size() && &s != &spare;
         if (cached && s.lit_stamp == gen && s.normal == f.normals[k] && s.surface == surface)
           return corner_colour[k] = s.colour;
         sp.position = s.position;
         sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : face_plane();
-        corner_colour[k] = argb(light_point(ctx, sp));
+        corner_colour[k] = argb(lighter.light(sp));
         if (cached) {
           s.lit_stamp = gen;
           s.normal = f.normals[k];
