@@ -3,6 +3,7 @@
 // the rasterizer; translucent faces wait in a queue drawn last.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/raster/front.h"
@@ -33,6 +34,12 @@ const raster::Texture* TextureCache::get(const TexturePtr& texture) {
 namespace {
 
 uint32_t argb(Colour c) { return colour_to_argb(c); }
+
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(float) == 0, "floats only, no padding");
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // What a frame passes on to the frames below it.
 struct Inherited {
@@ -162,35 +169,37 @@ struct Pass {
     const Texture* source = nullptr;
     const raster::Texture* device_texture = nullptr;
     bool texture_known = false;
+    bool colour_key = false, mipmaps = false;
     uint32_t surface = 0;
-    Colour surface_diffuse;
-    Material surface_material;
+    const Face* surface_face = nullptr;  // the face `sp` took its colour and material from
+    SurfacePoint sp;
     for (size_t fi = 0; fi < m.face_count(); ++fi) {
       const Face& f = m.face(fi);
       const size_t n = f.vertices.size();
       if (n < 3) continue;
-      SurfacePoint sp;
-      sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
-      sp.material = f.material;
-      if (const MaterialOverride* o = in.override) {
-        if (o->flags & MaterialOverride::kDiffuse) sp.diffuse = o->diffuse;
-        if (o->flags & MaterialOverride::kEmissive) sp.material.emissive = o->emissive;
-        if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
-        if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
-      }
-      // Faces in a row with the same surface share the colours lit for it.
-      if (surface == 0 || !(sp.diffuse == surface_diffuse) || !(sp.material == surface_material)) {
+      // Faces in a row with the same colour and material share the colours
+      // lit for them. Equal bits mean equal inputs to lighting, so a colour
+      // is reused only where lighting again would give it.
+      if (!surface_face || !same_bits(f.colour, surface_face->colour) ||
+          !same_bits(f.material, surface_face->material)) {
+        surface_face = &f;
         ++surface;
-        surface_diffuse = sp.diffuse;
-        surface_material = sp.material;
+        sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
+        sp.material = f.material;
+        if (const MaterialOverride* o = in.override) {
+          if (o->flags & MaterialOverride::kDiffuse) sp.diffuse = o->diffuse;
+          if (o->flags & MaterialOverride::kEmissive) sp.material.emissive = o->emissive;
+          if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
+          if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
+        }
       }
       if (!texture_known || f.texture.get() != source) {
         source = f.texture.get();
         device_texture = device.textures.get(f.texture);
+        colour_key = source && source->transparency;
+        mipmaps = source && source->mipmap;
         texture_known = true;
       }
-      const bool colour_key = f.texture && f.texture->transparency;
-      const bool mipmaps = f.texture && f.texture->mipmap;
       const bool blend = sp.diffuse.a < 1;
       if (fs.texture != device_texture || fs.colour_key != colour_key || fs.mipmaps != mipmaps || fs.blend != blend) {
         fs.texture = device_texture;
