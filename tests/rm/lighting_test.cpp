@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace vexor::rm {
 namespace {
@@ -94,6 +97,70 @@ TEST(RmLighting, SpecularFromTheEyeOrFromADistantViewer) {
   EXPECT_NEAR(light_point(ctx, p).r, 1.0f, 1e-5f);
   ctx.distant_viewer = Vec3{0, 0, -1};
   EXPECT_NEAR(light_point(ctx, p).r, 0.25f, 1e-5f);
+}
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// PointLighter against light_point, bit for bit: mixes of every light kind
+// (with an ambient light between the others, so that the order of the sums
+// matters), highlights from the eye and from afar, and points on a light,
+// beyond its range, inside and outside a spot's cone, with zero normals.
+TEST(RmLighting, PointLighterGivesLightPointsColours) {
+  auto light = [](LightKind kind, Colour c) {
+    Light l;
+    l.kind = kind;
+    l.colour = c;
+    l.range = 6;
+    l.linear = 0.3f;
+    l.quadratic = 0.05f;
+    return l;
+  };
+  const Light point = light(LightKind::kPoint, {0.7f, 0.2f, 0.1f, 1});
+  const Light spot = light(LightKind::kSpot, {0.3f, 0.9f, 0.4f, 1});
+  const Light directional = light(LightKind::kDirectional, {0.6f, 0.6f, 0.7f, 1});
+  const Light parallel = light(LightKind::kParallelPoint, {0.2f, 0.3f, 0.9f, 1});
+  const Light ambient = light(LightKind::kAmbient, {0.11f, 0.13f, 0.17f, 1});
+  const Light ambient2 = light(LightKind::kAmbient, {0.07f, 0.05f, 0.03f, 1});
+  const PlacedLight p_point{&point, {1, 2, -1}, {0, 0, 1}};
+  const PlacedLight p_spot{&spot, {0, 3, 0}, normalise({0.1f, -1, 0.05f})};
+  const PlacedLight p_dir{&directional, {}, normalise({0.5f, -1, 0.8f})};
+  const PlacedLight p_par{&parallel, {4, 5, -3}, {0, 0, 1}};
+  const PlacedLight p_amb{&ambient, {}, {0, 0, 1}}, p_amb2{&ambient2, {}, {0, 0, 1}};
+  const std::vector<std::vector<PlacedLight>> setups = {
+      {},
+      {p_amb},
+      {p_dir, p_amb},
+      {p_amb, p_point, p_amb2, p_spot},
+      {p_par, p_dir, p_amb, p_point, p_spot, p_amb2},
+      {p_spot, p_spot, p_dir},
+  };
+  Material shiny;
+  shiny.power = 7.5f;
+  shiny.specular = {0.8f, 0.6f, 0.4f, 1};
+  shiny.emissive = {0.05f, 0, 0.02f, 1};
+  const Material materials[] = {{}, shiny};
+  const Vec3 positions[] = {{0, 0, 0}, {1, 2, -1} /* on the point light */, {0.3f, 1.5f, 0.2f}, {9, 0, 9},
+                            {0, 3, 0} /* on the spot */, {-0.4f, 0.1f, 0.9f}};
+  const Vec3 normals[] = {{0, 1, 0}, normalise({0.3f, 0.8f, -0.5f}), normalise({-1, -0.2f, 0.1f}), {}};
+  const std::optional<Vec3> viewers[] = {std::nullopt, normalise({0.2f, 0.4f, -1})};
+  for (size_t si = 0; si < setups.size(); ++si)
+    for (const std::optional<Vec3>& viewer : viewers) {
+      const LightingContext ctx{setups[si], {0.5f, 2.5f, -6}, {0.2f, 0.1f, -0.3f}, viewer};
+      const PointLighter lighter(ctx);
+      for (const Material& m : materials)
+        for (Vec3 pos : positions)
+          for (Vec3 n : normals) {
+            SCOPED_TRACE(::testing::Message() << "setup " << si << " viewer " << viewer.has_value() << " power "
+                                              << m.power << " at " << pos.x << "," << pos.y << "," << pos.z
+                                              << " normal " << n.x << "," << n.y << "," << n.z);
+            const SurfacePoint p{pos, n, {0.9f, 0.8f, 0.7f, 0.6f}, m};
+            const Colour want = light_point(ctx, p), got = lighter.light(p);
+            EXPECT_EQ(bits(got.r), bits(want.r));
+            EXPECT_EQ(bits(got.g), bits(want.g));
+            EXPECT_EQ(bits(got.b), bits(want.b));
+            EXPECT_EQ(bits(got.a), bits(want.a));
+          }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -326,6 +327,80 @@ TEST(RmRender, SharedCornersDrawAsFacesOfTheirOwn) {
       }
     EXPECT_GT(drawn, 200);
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// The render device keeps room for per-vertex work from frame to frame. A
+// mesh changed between two frames must then draw exactly as a device that
+// never saw the first frame draws it.
+TEST(RmRender, MeshChangedBetweenFramesDrawsAsOnAFreshDevice) {
+  using Change = void (*)(const FramePtr&, const MeshPtr&);
+  const struct {
+    const char* what;
+    Change change;
+  } rows[] = {
+      {"vertices moved",
+       [](const FramePtr&, const MeshPtr& m) {
+         for (size_t i = 0; i < m->vertex_count(); i += 3) m->set_vertex(i, m->vertex(i) * 1.3f);
+       }},
+      {"normals turned",
+       [](const FramePtr&, const MeshPtr& m) {
+         for (size_t i = 0; i < m->normal_count(); i += 2) m->set_normal(i, normalise(m->normal(i) + Vec3{0, 1, 0}));
+       }},
+      {"faces and vertices added",
+       [](const FramePtr&, const MeshPtr& m) {
+         const uint32_t a = m->add_vertex({-1.5f, 1.2f, -1.2f}, {0, 0}), b = m->add_vertex({1.5f, 1.2f, -1.2f}, {1, 0});
+         const uint32_t c = m->add_vertex({0, 2.2f, -1.2f}, {0.5f, 1});
+         const uint32_t n = m->add_normal({0, 0, -1});
+         const uint32_t corners[] = {a, c, b}, normals[] = {n, n, n};
+         m->add_face_indexed(corners, normals);
+       }},
+      {"texture changed",
+       [](const FramePtr&, const MeshPtr& m) { m->set_texture(checker(8, 1, 0xFF00FF00, 0xFF0000FF)); }},
+      {"colour and material changed",
+       [](const FramePtr&, const MeshPtr& m) {
+         m->set_colour({0.3f, 0.9f, 0.4f, 1});
+         m->set_material({6, {1, 1, 1, 1}, {0, 0, 0.2f, 1}});
+       }},
+      {"a smaller mesh in its place",
+       [](const FramePtr& f, const MeshPtr& m) {
+         f->remove_visual(m);
+         f->add_visual(tube(5));
+       }},
+      {"the frame moved",
+       [](const FramePtr& f, const MeshPtr&) { f->set_position(nullptr, {0.4f, -0.3f, 0.5f}); }},
+  };
+  // A cube drawn before the tube in every frame: the two share the device's slots.
+  auto build = [](Stage& s) {
+    s.add(cube(Quality::kGouraud), {-2.5f, 0, 2});
+    MeshPtr m = tube(12);
+    m->set_texture(checker(16, 4, 0xFFFFFFFF, 0xFF804020));
+    m->set_colour({0.9f, 0.7f, 0.5f, 1});
+    m->perspective = true;
+    return std::pair{s.add(m), m};
+  };
+  auto pixels = [](const Stage& s) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) out.push_back(s.surface.read(x, y));
+    return out;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Stage kept;
+    const auto [kept_frame, kept_mesh] = build(kept);
+    kept.draw();
+    const std::vector<uint32_t> first = pixels(kept);
+    row.change(kept_frame, kept_mesh);
+    kept.surface.fill(0x203040);
+    kept.draw();
+    EXPECT_NE(pixels(kept), first) << "the change shows in the picture";
+
+    Stage fresh;  // a device drawing its first frame
+    const auto [fresh_frame, fresh_mesh] = build(fresh);
+    row.change(fresh_frame, fresh_mesh);
+    fresh.draw();
+    EXPECT_EQ(pixels(kept), pixels(fresh));
   }
 }
 

@@ -28,6 +28,17 @@ float cone(const PlacedLight& pl, Vec3 to_point) {
   return (l.penumbra - angle) / (l.penumbra - l.umbra);
 }
 
+// The lit colour from the sums of the lights' terms.
+Colour combine(const SurfacePoint& p, Colour ambient, Colour diffuse, Colour specular) {
+  const Material& m = p.material;
+  Colour out;
+  out.r = std::clamp(m.emissive.r + p.diffuse.r * (ambient.r + diffuse.r) + m.specular.r * specular.r, 0.0f, 1.0f);
+  out.g = std::clamp(m.emissive.g + p.diffuse.g * (ambient.g + diffuse.g) + m.specular.g * specular.g, 0.0f, 1.0f);
+  out.b = std::clamp(m.emissive.b + p.diffuse.b * (ambient.b + diffuse.b) + m.specular.b * specular.b, 0.0f, 1.0f);
+  out.a = p.diffuse.a;
+  return out;
+}
+
 }  // namespace
 
 std::vector<PlacedLight> collect_lights(const Frame& root) {
@@ -73,13 +84,53 @@ Colour light_point(const LightingContext& ctx, const SurfacePoint& p) {
       }
     }
   }
-  const Material& m = p.material;
-  Colour out;
-  out.r = std::clamp(m.emissive.r + p.diffuse.r * (ambient.r + diffuse.r) + m.specular.r * specular.r, 0.0f, 1.0f);
-  out.g = std::clamp(m.emissive.g + p.diffuse.g * (ambient.g + diffuse.g) + m.specular.g * specular.g, 0.0f, 1.0f);
-  out.b = std::clamp(m.emissive.b + p.diffuse.b * (ambient.b + diffuse.b) + m.specular.b * specular.b, 0.0f, 1.0f);
-  out.a = p.diffuse.a;
-  return out;
+  return combine(p, ambient, diffuse, specular);
+}
+
+PointLighter::PointLighter(const LightingContext& ctx) : eye_(ctx.eye), distant_viewer_(ctx.distant_viewer) {
+  for (const PlacedLight& pl : ctx.lights) {
+    const Light& l = *pl.light;
+    switch (l.kind) {
+      case LightKind::kAmbient:
+        ambient_ = {ambient_.r + l.colour.r, ambient_.g + l.colour.g, ambient_.b + l.colour.b, 1};
+        break;
+      case LightKind::kDirectional: sources_.push_back({&pl, -pl.direction, false}); break;
+      case LightKind::kParallelPoint: sources_.push_back({&pl, normalise(pl.position - ctx.object_origin), false}); break;
+      default: sources_.push_back({&pl, {}, true}); break;
+    }
+  }
+}
+
+Colour PointLighter::light(const SurfacePoint& p) const {
+  Colour diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
+  std::optional<Vec3> view;
+  for (const Source& src : sources_) {
+    const PlacedLight& pl = *src.placed;
+    const Light& l = *pl.light;
+    Vec3 to_light = src.to_light;
+    float strength = 1;
+    if (src.from_point) {
+      const Vec3 d = pl.position - p.position;
+      const float dist = modulus(d);
+      if (dist > l.range) continue;
+      to_light = dist > 0 ? d * (1.0f / dist) : p.normal;
+      strength = attenuation(l, dist);
+      if (l.kind == LightKind::kSpot) strength *= cone(pl, -d);
+    }
+    const float lambert = dot(p.normal, to_light);
+    if (lambert <= 0 || strength <= 0) continue;
+    const float k = lambert * strength;
+    diffuse = {diffuse.r + l.colour.r * k, diffuse.g + l.colour.g * k, diffuse.b + l.colour.b * k, 1};
+    if (p.material.power > 0) {
+      if (!view) view = distant_viewer_ ? *distant_viewer_ : normalise(eye_ - p.position);
+      const float h = dot(p.normal, normalise(to_light + *view));
+      if (h > 0) {
+        const float s = std::pow(h, p.material.power) * strength;
+        specular = {specular.r + l.colour.r * s, specular.g + l.colour.g * s, specular.b + l.colour.b * s, 1};
+      }
+    }
+  }
+  return combine(p, ambient_, diffuse, specular);
 }
 
 }  // namespace vexor::rm

@@ -43,4 +43,26 @@ struct LightingContext {
 // The lit colour; components clamped to 0-1, alpha the diffuse alpha.
 Colour light_point(const LightingContext& ctx, const SurfacePoint& p);
 
+// light_point for many points under one context, with the same results:
+// what does not depend on the point (the ambient sum, the directions of
+// directional and parallel point lights) is worked out once, and the
+// direction to the viewer only for points with highlights. The context's
+// lights must outlive it.
+class PointLighter {
+ public:
+  explicit PointLighter(const LightingContext& ctx);
+  Colour light(const SurfacePoint& p) const;
+
+ private:
+  struct Source {
+    const PlacedLight* placed;
+    Vec3 to_light;     // when the same at every point
+    bool from_point;  // else: from the point towards the light, with attenuation
+  };
+  std::vector<Source> sources_;  // every light but the ambient ones, in order
+  Colour ambient_{0, 0, 0, 1};
+  Vec3 eye_;
+  std::optional<Vec3> distant_viewer_;
+};
+
 }  // namespace vexor::rm

@@ -4,19 +4,6 @@
 
 namespace vexor::rm {
 
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 cross(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float modulus(Vec3 a) { return std::sqrt(dot(a, a)); }
-
-Vec3 normalise(Vec3 a) {
-  const float len = modulus(a);
-  return len > 0 ? a * (1.0f / len) : Vec3{};
-}
-
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 Quat quat_from_rotation(Vec3 axis, float theta) {
@@ -99,25 +86,6 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
       r.m[i][j] = sum;
     }
   return r;
-}
-
-Vec4 transform4(const Mat4& m, Vec4 p) {
-  const float in[4] = {p.x, p.y, p.z, p.w};
-  float out[4];
-  for (int j = 0; j < 4; ++j)
-    out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + in[3] * m.m[3][j];
-  return {out[0], out[1], out[2], out[3]};
-}
-
-Vec3 transform_point(const Mat4& m, Vec3 p) {
-  const Vec4 r = transform4(m, {p.x, p.y, p.z, 1});
-  if (r.w != 0 && r.w != 1) return {r.x / r.w, r.y / r.w, r.z / r.w};
-  return {r.x, r.y, r.z};
-}
-
-Vec3 transform_vector(const Mat4& m, Vec3 v) {
-  const Vec4 r = transform4(m, {v.x, v.y, v.z, 0});
-  return {r.x, r.y, r.z};
 }
 
 Mat4 inverse(const Mat4& src) {

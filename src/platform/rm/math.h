@@ -23,11 +23,18 @@ inline Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
 inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline Vec3 operator*(float s, Vec3 a) { return a * s; }
 
-float dot(Vec3 a, Vec3 b);
-Vec3 cross(Vec3 a, Vec3 b);
-float modulus(Vec3 a);
+// The small helpers that run per vertex are inline so that the vertex loop
+// pays no calls for them.
+inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float modulus(Vec3 a) { return std::sqrt(dot(a, a)); }
 // Unit vector along `a`; the zero vector stays zero.
-Vec3 normalise(Vec3 a);
+inline Vec3 normalise(Vec3 a) {
+  const float len = modulus(a);
+  return len > 0 ? a * (1.0f / len) : Vec3{};
+}
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 
 // Rotation quaternion: scalar part s, vector part v.
@@ -66,10 +73,23 @@ struct Mat4 {
 
 // a applied first, then b.
 Mat4 operator*(const Mat4& a, const Mat4& b);
-Vec3 transform_point(const Mat4& m, Vec3 p);
+inline Vec4 transform4(const Mat4& m, Vec4 p) {
+  const float in[4] = {p.x, p.y, p.z, p.w};
+  float out[4];
+  for (int j = 0; j < 4; ++j)
+    out[j] = in[0] * m.m[0][j] + in[1] * m.m[1][j] + in[2] * m.m[2][j] + in[3] * m.m[3][j];
+  return {out[0], out[1], out[2], out[3]};
+}
+inline Vec3 transform_point(const Mat4& m, Vec3 p) {
+  const Vec4 r = transform4(m, {p.x, p.y, p.z, 1});
+  if (r.w != 0 && r.w != 1) return {r.x / r.w, r.y / r.w, r.z / r.w};
+  return {r.x, r.y, r.z};
+}
 // Direction only: the translation row is ignored.
-Vec3 transform_vector(const Mat4& m, Vec3 v);
-Vec4 transform4(const Mat4& m, Vec4 p);
+inline Vec3 transform_vector(const Mat4& m, Vec3 v) {
+  const Vec4 r = transform4(m, {v.x, v.y, v.z, 0});
+  return {r.x, r.y, r.z};
+}
 // General inverse; the identity when the matrix is singular.
 Mat4 inverse(const Mat4& m);
 Quat quat_from_matrix(const Mat4& m);

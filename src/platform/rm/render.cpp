@@ -3,6 +3,7 @@
 // the rasterizer; translucent faces wait in a queue drawn last.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/raster/front.h"
@@ -33,6 +34,12 @@ const raster::Texture* TextureCache::get(const TexturePtr& texture) {
 namespace {
 
 uint32_t argb(Colour c) { return colour_to_argb(c); }
+
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+  static_assert(sizeof(T) % sizeof(float) == 0, "floats only, no padding");
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // What a frame passes on to the frames below it.
 struct Inherited {
@@ -96,18 +103,6 @@ struct Pass {
     }
   }
 
-  // What one vertex of the mesh being drawn gives every face that uses it:
-  // its scene-space position, its clip-space position with what the
-  // rasterizer derives from it, and the colour it was last lit with (for
-  // one normal and one run of faces of the same surface).
-  struct VertexSlot {
-    uint32_t stamp = 0, lit_stamp = 0;  // valid while equal to the mesh's generation
-    Vec3 position;
-    raster::PreparedVertex clip;
-    uint32_t normal = 0, surface = 0, colour = 0;
-  };
-  std::vector<VertexSlot> slots = {};
-  uint32_t generation = 0;
   // The corners of the face being drawn, and their colours once lit.
   std::vector<const VertexSlot*> corner = {};
   std::vector<uint32_t> corner_colour = {};
@@ -132,6 +127,7 @@ struct Pass {
     };
     LightingContext ctx{lights, eye, world.row(3)};
     if (!device.modes.view_dependent_specular) ctx.distant_viewer = toward_viewer;
+    const PointLighter lighter(ctx);
     raster::RenderState state = base_state(in);
     state.perspective = m.perspective;
     set_clip_planes(state, clip, to_clip);
@@ -149,11 +145,12 @@ struct Pass {
 
     // Each vertex is transformed and prepared once, and lit once per normal
     // and surface, however many faces share it.
-    if (slots.size() < m.vertex_count()) slots.resize(m.vertex_count());
-    const uint32_t gen = ++generation;
+    const uint32_t gen = device.vertices.begin(m.vertex_count());
+    VertexSlot* const slots = device.vertices.slots();
+    const size_t slot_count = device.vertices.size();
     VertexSlot spare;  // for a vertex index beyond the mesh: they all stand for the origin
     auto vertex = [&](uint32_t vi) -> const VertexSlot& {
-      VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+      VertexSlot& s = vi < slot_count ? slots[vi] : spare;
       if (s.stamp == gen) return s;
       const Vec3 p = m.vertex(vi);
       s.stamp = gen;
@@ -172,35 +169,37 @@ struct Pass {
     const Texture* source = nullptr;
     const raster::Texture* device_texture = nullptr;
     bool texture_known = false;
+    bool colour_key = false, mipmaps = false;
     uint32_t surface = 0;
-    Colour surface_diffuse;
-    Material surface_material;
+    const Face* surface_face = nullptr;  // the face `sp` took its colour and material from
+    SurfacePoint sp;
     for (size_t fi = 0; fi < m.face_count(); ++fi) {
       const Face& f = m.face(fi);
       const size_t n = f.vertices.size();
       if (n < 3) continue;
-      SurfacePoint sp;
-      sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
-      sp.material = f.material;
-      if (const MaterialOverride* o = in.override) {
-        if (o->flags & MaterialOverride::kDiffuse) sp.diffuse = o->diffuse;
-        if (o->flags & MaterialOverride::kEmissive) sp.material.emissive = o->emissive;
-        if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
-        if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
-      }
-      // Faces in a row with the same surface share the colours lit for it.
-      if (surface == 0 || !(sp.diffuse == surface_diffuse) || !(sp.material == surface_material)) {
+      // Faces in a row with the same colour and material share the colours
+      // lit for them. Equal bits mean equal inputs to lighting, so a colour
+      // is reused only where lighting again would give it.
+      if (!surface_face || !same_bits(f.colour, surface_face->colour) ||
+          !same_bits(f.material, surface_face->material)) {
+        surface_face = &f;
         ++surface;
-        surface_diffuse = sp.diffuse;
-        surface_material = sp.material;
+        sp.diffuse = in.mode == MaterialMode::kFromFrame ? in.frame_colour : f.colour;
+        sp.material = f.material;
+        if (const MaterialOverride* o = in.override) {
+          if (o->flags & MaterialOverride::kDiffuse) sp.diffuse = o->diffuse;
+          if (o->flags & MaterialOverride::kEmissive) sp.material.emissive = o->emissive;
+          if (o->flags & MaterialOverride::kSpecular) sp.material.specular = o->specular;
+          if (o->flags & MaterialOverride::kPower) sp.material.power = o->power;
+        }
       }
       if (!texture_known || f.texture.get() != source) {
         source = f.texture.get();
         device_texture = device.textures.get(f.texture);
+        colour_key = source && source->transparency;
+        mipmaps = source && source->mipmap;
         texture_known = true;
       }
-      const bool colour_key = f.texture && f.texture->transparency;
-      const bool mipmaps = f.texture && f.texture->mipmap;
       const bool blend = sp.diffuse.a < 1;
       if (fs.texture != device_texture || fs.colour_key != colour_key || fs.mipmaps != mipmaps || fs.blend != blend) {
         fs.texture = device_texture;
@@ -233,7 +232,7 @@ struct Pass {
           for (size_t k = 0; k < n; ++k) centre = centre + corner[k]->position;
           sp.position = centre * (1.0f / float(n));
           sp.normal = face_plane();
-          flat = argb(light_point(ctx, sp));
+          flat = argb(lighter.light(sp));
         } else {
           flat = argb(sp.diffuse);
         }
@@ -244,13 +243,13 @@ struct Pass {
         coloured[k] = 1;
         if (!lit_corners) return corner_colour[k] = flat_colour();
         const uint32_t vi = f.vertices[k];
-        VertexSlot& s = vi < slots.size() ? slots[vi] : spare;
+        VertexSlot& s = vi < slot_count ? slots[vi] : spare;
         const bool cached = k < f.normals.size() && &s != &spare;
         if (cached && s.lit_stamp == gen && s.normal == f.normals[k] && s.surface == surface)
           return corner_colour[k] = s.colour;
         sp.position = s.position;
         sp.normal = k < f.normals.size() ? world_normal(m.normal(f.normals[k])) : face_plane();
-        corner_colour[k] = argb(light_point(ctx, sp));
+        corner_colour[k] = argb(lighter.light(sp));
         if (cached) {
           s.lit_stamp = gen;
           s.normal = f.normals[k];

@@ -11,6 +11,7 @@
 #include "platform/raster/raster.h"
 #include "platform/rm/frame.h"
 #include "platform/rm/math.h"
+#include "platform/rm/vertex_cache.h"
 
 namespace vexor::rm {
 
@@ -58,12 +59,14 @@ struct RenderModes {
 };
 
 // What drawing needs beyond the viewport: the rasterizer, the device copies
-// of textures, the texture filtering setting and the render modes.
+// of textures, the texture filtering setting and the render modes, and room
+// for per-vertex work kept from frame to frame.
 struct RenderDevice {
   raster::Rasterizer* rasterizer = nullptr;
   TextureCache textures;
   raster::Filter filter = raster::Filter::kNearest;
   RenderModes modes;
+  VertexCache vertices;
 };
 
 class Viewport {
