@@ -63,6 +63,7 @@
 #ifdef VEXOR_HAVE_OSMESA
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -667,6 +668,32 @@ void measure_llvmpipe(benchmark::State& state, const SceneMode& mode, int64_t th
 
 void BM_SceneLlvmpipe(benchmark::State& state) { measure_llvmpipe(state, {state.range(0)}, state.range(1)); }
 
+// Keeps this thread on the processor it runs on while alive (when `on`),
+// then gives back the processors it had.
+class SameProcessor {
+ public:
+  explicit SameProcessor(bool on) {
+    if (!on || sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    processor_ = sched_getcpu();
+    if (processor_ < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor_, &one);
+    pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~SameProcessor() {
+    if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  int processor() const { return processor_; }
+  SameProcessor(const SameProcessor&) = delete;
+  SameProcessor& operator=(const SameProcessor&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  int processor_ = -1;
+  bool pinned_ = false;
+};
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -692,6 +719,19 @@ void BM_SceneModes(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(3));
   const SceneMode mode{state.range(1), state.range(0) ? 1024 : 640, state.range(0) ? 768 : 480,
                        static_cast<int>(state.range(2)), threads};
+  // With one thread both renderers run on the processor this one is on: the
+  // processors of a virtual machine can differ in speed by half or more (a
+  // busy neighbour on the host), and llvmpipe's process would otherwise be
+  // free to land on another one than ours. Its process inherits the
+  // affinity when forked.
+  SameProcessor pin(threads == 1);
+  if (threads == 1) state.counters["processor"] = pin.processor();
+  // llvmpipe's speed depends on where its buffers land. Forked from a
+  // process that has built and freed a scene, it reuses that freed memory
+  // and ran up to twice as fast here as forked from one that has not (as in
+  // the first row of a run). Every row forks it in the state it was fastest
+  // in, so that rows compare alike and against llvmpipe at its best.
+  { OurScene(mode).draw(); }
   LlvmpipeProcess gl;
   std::string error;
   if (!gl.start(mode, threads == 1 ? 0 : threads, &error)) {
