@@ -2,6 +2,7 @@
 // small perspective projection, a checkerboard texture and golden images.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,15 @@ raster::ClipVertex view_vertex(float x, float y, float z, uint32_t diffuse = 0xF
 // width x height texels of two colours in squares of `cell` texels.
 std::unique_ptr<raster::Texture> checkerboard(int width, int height, int cell, uint32_t a, uint32_t b,
                                               bool mipmaps = true);
+
+// Small deterministic generator, so every run draws the same random
+// triangles and textures.
+struct Lcg {
+  uint32_t s;
+  uint32_t next() { return s = s * 1664525u + 1013904223u; }
+  // Uniform in [lo, hi).
+  float in(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() >> 8) / 16777216.0f; }
+};
 
 // Compares the surface with tests/raster/golden/<name>.png pixel for pixel.
 // With VEXOR_UPDATE_GOLDEN=1 in the environment the PNG is written instead.

@@ -17,11 +17,7 @@ namespace {
 
 namespace detail = raster::detail;
 
-struct Lcg {
-  uint32_t s;
-  uint32_t next() { return s = s * 1664525u + 1013904223u; }
-  float in(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() >> 8) / 16777216.0f; }
-};
+using test::Lcg;
 
 // Overlapping triangles whose every attribute varies across them, so that a
 // plane left out shows in the pixels of whichever state reads it.

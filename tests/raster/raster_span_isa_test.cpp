@@ -18,12 +18,7 @@ namespace {
 
 using raster::detail::SpanIsa;
 
-// Small deterministic generator, so every run draws the same triangles.
-struct Lcg {
-  uint32_t s;
-  uint32_t next() { return s = s * 1664525u + 1013904223u; }
-  float in(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() >> 8) / 16777216.0f; }
-};
+using test::Lcg;
 
 // Texels of random colour with alpha over its whole range, so that colour
 // keying and translucency see both sides of every threshold.

@@ -17,11 +17,7 @@ namespace {
 
 constexpr int kWidth = 88, kHeight = 75;  // bands of 16 rows, the last one short
 
-struct Lcg {
-  uint32_t s;
-  uint32_t next() { return s = s * 1664525u + 1013904223u; }
-  float in(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() >> 8) / 16777216.0f; }
-};
+using test::Lcg;
 
 // Large triangles over many bands, small ones on band edges, some through
 // the near plane (clipped into fans), at varied depths so that later ones

@@ -28,6 +28,19 @@ float cone(const PlacedLight& pl, Vec3 to_point) {
   return (l.penumbra - angle) / (l.penumbra - l.umbra);
 }
 
+// The unit vector from `p` towards a point or spot light and the light's
+// strength there; false when `p` is beyond its range.
+bool reach(const PlacedLight& pl, const SurfacePoint& p, Vec3* to_light, float* strength) {
+  const Light& l = *pl.light;
+  const Vec3 d = pl.position - p.position;
+  const float dist = modulus(d);
+  if (dist > l.range) return false;
+  *to_light = dist > 0 ? d * (1.0f / dist) : p.normal;
+  *strength = attenuation(l, dist);
+  if (l.kind == LightKind::kSpot) *strength *= cone(pl, -d);
+  return true;
+}
+
 // The lit colour from the sums of the lights' terms.
 Colour combine(const SurfacePoint& p, Colour ambient, Colour diffuse, Colour specular) {
   const Material& m = p.material;
@@ -62,15 +75,9 @@ Colour light_point(const LightingContext& ctx, const SurfacePoint& p) {
     switch (l.kind) {
       case LightKind::kDirectional: to_light = -pl.direction; break;
       case LightKind::kParallelPoint: to_light = normalise(pl.position - ctx.object_origin); break;
-      default: {
-        const Vec3 d = pl.position - p.position;
-        const float dist = modulus(d);
-        if (dist > l.range) continue;
-        to_light = dist > 0 ? d * (1.0f / dist) : p.normal;
-        strength = attenuation(l, dist);
-        if (l.kind == LightKind::kSpot) strength *= cone(pl, -d);
+      default:
+        if (!reach(pl, p, &to_light, &strength)) continue;
         break;
-      }
     }
     const float lambert = dot(p.normal, to_light);
     if (lambert <= 0 || strength <= 0) continue;
@@ -109,14 +116,7 @@ Colour PointLighter::light(const SurfacePoint& p) const {
     const Light& l = *pl.light;
     Vec3 to_light = src.to_light;
     float strength = 1;
-    if (src.from_point) {
-      const Vec3 d = pl.position - p.position;
-      const float dist = modulus(d);
-      if (dist > l.range) continue;
-      to_light = dist > 0 ? d * (1.0f / dist) : p.normal;
-      strength = attenuation(l, dist);
-      if (l.kind == LightKind::kSpot) strength *= cone(pl, -d);
-    }
+    if (src.from_point && !reach(pl, p, &to_light, &strength)) continue;
     const float lambert = dot(p.normal, to_light);
     if (lambert <= 0 || strength <= 0) continue;
     const float k = lambert * strength;
