@@ -269,6 +269,25 @@ struct OurSpeed {
   double cpu_ms_per_frame = 0;
 };
 
+// Frames drawn by calling `draw` until at least `seconds` have passed, and
+// the seconds taken.
+struct TimedFrames {
+  int frames = 0;
+  double seconds = 0;
+  double per_second() const { return seconds > 0 ? frames / seconds : 0; }
+};
+template <class Draw>
+TimedFrames draw_for(double seconds, Draw&& draw) {
+  const auto start = std::chrono::steady_clock::now();
+  TimedFrames t;
+  do {
+    draw();
+    ++t.frames;
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } while (t.seconds < seconds);
+  return t;
+}
+
 // Our speed in each mode (by SceneMode::key), from the latest run of BM_SceneOurs.
 std::map<int64_t, OurSpeed>& our_speed() {
   static std::map<int64_t, OurSpeed> speed;
@@ -281,16 +300,9 @@ OurSpeed measure_ours(const SceneMode& mode) {
   OurScene scene(mode);
   scene.draw();
   const std::clock_t cpu_start = std::clock();
-  const auto start = std::chrono::steady_clock::now();
-  int frames = 0;
-  double seconds = 0;
-  do {
-    scene.draw();
-    ++frames;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (seconds < 1.0);
+  const TimedFrames t = draw_for(1.0, [&] { scene.draw(); });
   const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-  return {frames / seconds, cpu_seconds * 1e3 / frames};
+  return {t.per_second(), cpu_seconds * 1e3 / t.frames};
 }
 #endif
 
@@ -524,15 +536,9 @@ double process_cpu_seconds() {
       } else {
         double seconds = 0;
         if (!receive_all(fd, &seconds, sizeof seconds)) break;
-        const auto start = std::chrono::steady_clock::now();
-        double taken = 0;
-        int32_t frames = 0;
-        do {
-          scene.draw();
-          ++frames;
-          taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        } while (taken < seconds);
-        sent = send_all(fd, &frames, sizeof frames) && send_all(fd, &taken, sizeof taken);
+        const TimedFrames t = draw_for(seconds, [&] { scene.draw(); });
+        const int32_t frames = t.frames;
+        sent = send_all(fd, &frames, sizeof frames) && send_all(fd, &t.seconds, sizeof t.seconds);
       }
       if (!sent) {
         status = 1;
@@ -746,17 +752,10 @@ void BM_SceneModes(benchmark::State& state) {
   double our_cpu = 0, our_frames = 0, gl_frames = 0;
   auto our_round = [&] {
     const double cpu = process_cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    int n = 0;
-    double seconds = 0;
-    do {
-      ours.draw();
-      ++n;
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (seconds < kRoundSeconds);
+    const TimedFrames t = draw_for(kRoundSeconds, [&] { ours.draw(); });
     our_cpu += process_cpu_seconds() - cpu;
-    our_frames += n;
-    return n / seconds;
+    our_frames += t.frames;
+    return t.per_second();
   };
 
   std::vector<double> ratios, gl_fps, our_fps;
