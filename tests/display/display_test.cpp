@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/fill_words.h"
 #include "support/temp_folder.h"
 
 namespace vexor {
@@ -61,6 +63,38 @@ TEST(Display, FillIsClippedAndPacksEachFormat) {
     s.fill({-5, 6, 3, 20}, c.colour);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 10; ++x) EXPECT_EQ(s.read(x, y), (x < 3 && y >= 6) ? c.read_back : 0u) << x << "," << y;
+  }
+}
+
+// Runs of every length around the 16- and 64-byte steps, from an odd start,
+// are filled exactly: the words either side keep their value.
+template <class T>
+void expect_fill_words_exact(T value, T guard) {
+  for (size_t count = 0; count <= 70; ++count) {
+    std::vector<T> words(count + 3, guard);
+    display::fill_words(words.data() + 1, count, value);
+    for (size_t i = 0; i < words.size(); ++i)
+      ASSERT_EQ(words[i], (i >= 1 && i <= count) ? value : guard) << sizeof(T) << "-byte words, run " << count << ", word " << i;
+  }
+}
+
+TEST(Display, FillWordsWritesExactlyTheRun) {
+  expect_fill_words_exact<uint16_t>(0xBEEF, 0x1234);
+  expect_fill_words_exact<uint32_t>(0xDEADBEEF, 0x12345678);
+  expect_fill_words_exact<float>(0.25f, -3.0f);
+}
+
+// A whole surface fills as one run; a part of each row leaves the rest.
+TEST(Display, FillCoversWholeAndPartRowsOfWideSurfaces) {
+  for (const PixelFormat format : {PixelFormat::kXrgb8888, PixelFormat::kRgb565}) {
+    Surface s(83, 5, format);
+    s.fill(0x00FF00);
+    s.fill({7, 1, 76, 4}, 0x0000FF);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 83; ++x) {
+        const bool inner = x >= 7 && x < 76 && y >= 1 && y < 4;
+        ASSERT_EQ(s.read(x, y), inner ? 0x0000FFu : 0x00FF00u) << x << "," << y;
+      }
   }
 }
 

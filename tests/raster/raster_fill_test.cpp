@@ -156,5 +156,23 @@ TEST(RasterFill, NearerTriangleWinsWhicheverIsDrawnFirst) {
   }
 }
 
+// A depth clear sets exactly its area, clipped to the buffer, whether it
+// spans whole rows or part of them.
+TEST(RasterFill, DepthClearSetsItsAreaOnly) {
+  const struct {
+    display::Rect area;
+  } cases[] = {{{0, 0, 37, 6}}, {{3, 1, 30, 5}}, {{-4, -2, 50, 3}}, {{0, 2, 37, 4}}, {{10, 3, 10, 6}}};
+  for (const auto& c : cases) {
+    raster::DepthBuffer depth(37, 6);
+    depth.clear(0.5f);
+    depth.clear(c.area, 0.25f);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const bool inside = x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+        ASSERT_EQ(depth.at(x, y), inside ? 0.25f : 0.5f) << c.area.left << "," << c.area.top << " at " << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace vexor

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/display/fill_words.h"
+
 namespace vexor::display {
 
 Surface::Surface(int width, int height, PixelFormat format)
@@ -27,14 +29,15 @@ void Surface::fill(const Rect& area, uint32_t xrgb) {
   const int left = std::max(area.left, 0), right = std::min(area.right, width_);
   const int top = std::max(area.top, 0), bottom = std::min(area.bottom, height_);
   if (left >= right || top >= bottom) return;
-  for (int y = top; y < bottom; ++y) {
-    if (format_ == PixelFormat::kRgb565) {
-      auto* p = reinterpret_cast<uint16_t*>(row(y)) + left;
-      std::fill(p, p + (right - left), pack_565(xrgb));
-    } else {
-      auto* p = reinterpret_cast<uint32_t*>(row(y)) + left;
-      std::fill(p, p + (right - left), xrgb & 0x00FFFFFF);
-    }
+  // Whole rows without padding between them are one run.
+  const bool one_run = left == 0 && right == width_ && pitch_ == width_ * bytes_per_pixel(format_);
+  const int rows = one_run ? 1 : bottom - top;
+  const size_t run = static_cast<size_t>(right - left) * (one_run ? static_cast<size_t>(bottom - top) : 1);
+  for (int y = top; y < top + rows; ++y) {
+    if (format_ == PixelFormat::kRgb565)
+      fill_words(reinterpret_cast<uint16_t*>(row(y)) + left, run, pack_565(xrgb));
+    else
+      fill_words(reinterpret_cast<uint32_t*>(row(y)) + left, run, xrgb & 0x00FFFFFF);
   }
 }
 
