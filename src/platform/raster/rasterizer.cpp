@@ -403,17 +403,23 @@ void Rasterizer::draw_triangle(const PreparedVertex& a, const PreparedVertex& b,
 
 PreparedVertex prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v) {
   PreparedVertex p;
+  prepare_vertex(state, viewport, v, &p);
+  return p;
+}
+
+void prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v, PreparedVertex* out) {
+  PreparedVertex& p = *out;
+  p = PreparedVertex{};
   p.x = v.x, p.y = v.y, p.z = v.z, p.w = v.w;
   p.u = v.u, p.v = v.v;
   p.fog = fog_factor(state.fog, v);
   p.outcode = outcode(state, v);
   Placed s;
   p.in_front = place(viewport, state.perspective, v.x, v.y, v.z, v.w, v.u, v.v, &s);
-  if (!p.in_front) return p;
+  if (!p.in_front) return;
   p.sx = s.x, p.sy = s.y;
   p.depth = s.z, p.q = s.q, p.uq = s.uq, p.vq = s.vq;
   p.on_grid = snap(s.x, &p.X) && snap(s.y, &p.Y);
-  return p;
 }
 
 bool draws_nothing(const RenderState& state, const Viewport& viewport, const ClipVertex& a, const ClipVertex& b,
