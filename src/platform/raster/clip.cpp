@@ -71,9 +71,14 @@ int clip_polygon(const RenderState& state, ClipPoint* points, int count, ClipPoi
 }
 
 uint32_t outcode(const RenderState& state, float x, float y, float z, float w) {
+  // The six fixed planes written out, without a branch each (every vertex
+  // of a mesh comes through here); the same distances as distance() takes.
+  const float band = kGuardBand * w;
+  uint32_t code = static_cast<uint32_t>(!(z >= 0.0f)) | static_cast<uint32_t>(!(w - z >= 0.0f)) << 1 |
+                  static_cast<uint32_t>(!(band + x >= 0.0f)) << 2 | static_cast<uint32_t>(!(band - x >= 0.0f)) << 3 |
+                  static_cast<uint32_t>(!(band + y >= 0.0f)) << 4 | static_cast<uint32_t>(!(band - y >= 0.0f)) << 5;
   const int planes = plane_count(state);
-  uint32_t code = 0;
-  for (int i = 0; i < planes; ++i)
+  for (int i = 6; i < planes; ++i)
     if (!(distance(state, i, x, y, z, w) >= 0.0f)) code |= 1u << i;
   return code;
 }

@@ -40,6 +40,9 @@ struct PreparedVertex {
   float uq = 0, vq = 0;   // u * q, v * q
 };
 PreparedVertex prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v);
+// The same, written straight into `out` (a vertex cache's slot): no copy of
+// a returned vertex, whose narrow stores the copy's wide loads would wait on.
+void prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v, PreparedVertex* out);
 
 // The colours of a triangle's corners, which a prepared vertex leaves out.
 struct CornerColours {

@@ -2,7 +2,9 @@
 // viewport and hand-off to triangle set-up or line drawing.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/raster/front.h"
@@ -86,6 +88,31 @@ inline void colour_fields(uint32_t diffuse, uint32_t specular, float* out) {
   out[4] = channel(specular, 16), out[5] = channel(specular, 8), out[6] = channel(specular, 0);
 }
 static_assert(detail::kCsb - detail::kCr == 6 && detail::kSB - detail::kR == 6);
+
+// colour_fields for a raster point, both colours at once: the bytes widened
+// in vector lanes and converted together (each 0-255, exact as a float, the
+// same values one by one would give). The specular lane past blue lands on
+// the fog plane, which the caller writes afterwards.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Shorts8 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef float Floats4 __attribute__((vector_size(16)));
+inline void colour_planes(uint32_t diffuse, uint32_t specular, float* attr) {
+  static_assert(detail::kSR == detail::kR + 4 && detail::kFog == detail::kSR + 3);
+  const Ints4 packed{static_cast<int32_t>(diffuse), static_cast<int32_t>(specular), 0, 0};
+  // Bytes widened to words, then to double words, with zeros interleaved.
+  const Bytes16 bytes = std::bit_cast<Bytes16>(packed), zero8{};
+  const Shorts8 words = std::bit_cast<Shorts8>(
+      __builtin_shufflevector(bytes, zero8, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  const Shorts8 zero16{};
+  const Ints4 d = std::bit_cast<Ints4>(__builtin_shufflevector(words, zero16, 0, 8, 1, 9, 2, 10, 3, 11));
+  const Ints4 sp = std::bit_cast<Ints4>(__builtin_shufflevector(words, zero16, 4, 12, 5, 13, 6, 14, 7, 15));
+  // Blue, green, red, alpha in the word; red, green, blue, alpha in planes.
+  const Floats4 fd = __builtin_convertvector(__builtin_shufflevector(d, d, 2, 1, 0, 3), Floats4);
+  const Floats4 fs = __builtin_convertvector(__builtin_shufflevector(sp, sp, 2, 1, 0, 3), Floats4);
+  std::memcpy(attr + detail::kR, &fd, sizeof fd);
+  std::memcpy(attr + detail::kSR, &fs, sizeof fs);
+}
 
 ClipPoint to_clip_point(const RenderState& s, const ClipVertex& v) {
   using namespace detail;
@@ -393,7 +420,7 @@ void Rasterizer::draw_triangle(const PreparedVertex& a, const PreparedVertex& b,
     RasterPoint& r = points[i];
     r.x = p.sx, r.y = p.sy;
     r.attr[kZ] = p.depth, r.attr[kQ] = p.q, r.attr[kUQ] = p.uq, r.attr[kVQ] = p.vq;
-    colour_fields(colours.diffuse[i], colours.specular[i], &r.attr[kR]);
+    colour_planes(colours.diffuse[i], colours.specular[i], r.attr);
     r.attr[kFog] = p.fog * 255.0f;
   }
   if (m.stages == Stages::kNoFill || !(a.on_grid && b.on_grid && c.on_grid)) return;
@@ -403,17 +430,23 @@ void Rasterizer::draw_triangle(const PreparedVertex& a, const PreparedVertex& b,
 
 PreparedVertex prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v) {
   PreparedVertex p;
+  prepare_vertex(state, viewport, v, &p);
+  return p;
+}
+
+void prepare_vertex(const RenderState& state, const Viewport& viewport, const ClipVertex& v, PreparedVertex* out) {
+  PreparedVertex& p = *out;
+  p = PreparedVertex{};
   p.x = v.x, p.y = v.y, p.z = v.z, p.w = v.w;
   p.u = v.u, p.v = v.v;
   p.fog = fog_factor(state.fog, v);
   p.outcode = outcode(state, v);
   Placed s;
   p.in_front = place(viewport, state.perspective, v.x, v.y, v.z, v.w, v.u, v.v, &s);
-  if (!p.in_front) return p;
+  if (!p.in_front) return;
   p.sx = s.x, p.sy = s.y;
   p.depth = s.z, p.q = s.q, p.uq = s.uq, p.vq = s.vq;
   p.on_grid = snap(s.x, &p.X) && snap(s.y, &p.Y);
-  return p;
 }
 
 bool draws_nothing(const RenderState& state, const Viewport& viewport, const ClipVertex& a, const ClipVertex& b,

@@ -160,7 +160,7 @@ struct Pass {
       raster::ClipVertex v;
       v.x = c.x, v.y = c.y, v.z = c.z, v.w = c.w;
       v.u = uv.u, v.v = uv.v;
-      s.clip = raster::prepare_vertex(state, viewport, v);
+      raster::prepare_vertex(state, viewport, v, &s.clip);
       return s;
     };
 
