@@ -5,21 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/mip_log2.h"
+
 namespace vexor::raster::detail {
 namespace {
 
 TexLevel level_view(const Texture& t, int i) {
   const Texture::Level& l = t.level(i);
   return {l.texels.data(), l.width_shift, l.width - 1, l.height - 1};
-}
-
-// 256 * log2(x), with log2 of the mantissa taken as linear between powers
-// of two. frexp is exact, so this is the same everywhere.
-int log2_fixed8(float x) {
-  if (!(x > 0.0f)) return -(1 << 20);
-  int e = 0;
-  const float m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1)
-  return (e - 1) * 256 + static_cast<int>((m * 2.0f - 1.0f) * 256.0f);
 }
 
 float safe_q(float q) { return q > 1.0e-20f ? q : 1.0e-20f; }
