@@ -311,7 +311,8 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
   }
 
   int tex_block = n;
-  if constexpr (kSampler != 0) tex_block = block_length(c, p, fxa, fxb, fy, n);
+  RowStart row_start;
+  if constexpr (kSampler != 0) tex_block = block_length(c, p, fxa, fxb, fy, n, &row_start);
   TexWalk walk{};
 
   uint32_t written = 0;
@@ -320,7 +321,7 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
     const int tex_end = std::min(x1, x + tex_block);
     if constexpr (kSampler != 0) {
       TexBlock tb;
-      start_block(&tb, c, p, x, tex_end, fy);
+      start_block(&tb, c, p, x, tex_end, fy, x == x0 ? &row_start : nullptr);
       walk = walk_for(tb);
     }
     while (x < tex_end) {

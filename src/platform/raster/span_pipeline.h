@@ -78,7 +78,8 @@ uint32_t draw_span(const SpanContext& c, const Planes& p, int y, int x0, int x1)
   const uint32_t fog_r = (c.fog_colour >> 16) & 255, fog_g = (c.fog_colour >> 8) & 255, fog_b = c.fog_colour & 255;
 
   int block = n;
-  if constexpr (kSampler != 0) block = block_length(c, p, fxa, fxb, fy, n);
+  RowStart row_start;
+  if constexpr (kSampler != 0) block = block_length(c, p, fxa, fxb, fy, n, &row_start);
 
   uint32_t written = 0;
   int x = x0;
@@ -87,7 +88,7 @@ uint32_t draw_span(const SpanContext& c, const Planes& p, int y, int x0, int x1)
     TexBlock tb;
     int64_t u = 0, v = 0;
     if constexpr (kSampler != 0) {
-      start_block(&tb, c, p, x, end, fy);
+      start_block(&tb, c, p, x, end, fy, x == x0 ? &row_start : nullptr);
       u = tb.u;
       v = tb.v;
     }

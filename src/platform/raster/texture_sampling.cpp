@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/mip_log2.h"
+
 namespace vexor::raster::detail {
 namespace {
 
@@ -13,30 +15,25 @@ TexLevel level_view(const Texture& t, int i) {
   return {l.texels.data(), l.width_shift, l.width - 1, l.height - 1};
 }
 
-// 256 * log2(x), with log2 of the mantissa taken as linear between powers
-// of two. frexp is exact, so this is the same everywhere.
-int log2_fixed8(float x) {
-  if (!(x > 0.0f)) return -(1 << 20);
-  int e = 0;
-  const float m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1)
-  return (e - 1) * 256 + static_cast<int>((m * 2.0f - 1.0f) * 256.0f);
-}
-
 float safe_q(float q) { return q > 1.0e-20f ? q : 1.0e-20f; }
 
 }  // namespace
 
 // For u = (a + b x) / (c + d x), stepping m pixels linearly errs by at most
 // m^2 / 8 * |u''|, and |u''| <= 2 |q'/q| |u'|; both bounded over the span.
-int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n) {
+int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n, RowStart* start) {
+  start->valid = false;
   if (!c.perspective || n <= 1) return n;
   const float qa = p.at(kQ, fxa, fy), qb = p.at(kQ, fxb, fy);
   const float qmin = std::min(qa, qb), qmax = std::max(qa, qb);
   if (!(qmin > 0.0f)) return 1;
-  if (qmax == qmin) return n;
+  // The first end in start_block's own expressions (safe_q leaves qa alone
+  // above its floor), so its first block of the row can take them.
   const float tw = static_cast<float>(c.texture->width()), th = static_cast<float>(c.texture->height());
-  const float ua = p.at(kUQ, fxa, fy) / qa * tw, ub = p.at(kUQ, fxb, fy) / qb * tw;
-  const float va = p.at(kVQ, fxa, fy) / qa * th, vb = p.at(kVQ, fxb, fy) / qb * th;
+  const float ua = p.at(kUQ, fxa, fy) / qa * tw, va = p.at(kVQ, fxa, fy) / qa * th;
+  *start = {safe_q(qa) == qa, ua, va};
+  if (qmax == qmin) return n;
+  const float ub = p.at(kUQ, fxb, fy) / qb * tw, vb = p.at(kVQ, fxb, fy) / qb * th;
   const float steps = static_cast<float>(n - 1);
   const float rel = (qmax - qmin) / qmin / steps;
   const float slope = (std::fabs(ub - ua) + std::fabs(vb - va)) / steps * (qmax / qmin);
@@ -46,13 +43,20 @@ int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, fl
   return m;
 }
 
-void start_block(TexBlock* b, const SpanContext& c, const Planes& p, int xa, int xb, float fy) {
+void start_block(TexBlock* b, const SpanContext& c, const Planes& p, int xa, int xb, float fy,
+                 const RowStart* start) {
   const Texture& t = *c.texture;
   const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
   const float fxa = static_cast<float>(xa) + 0.5f, fxb = static_cast<float>(xb) + 0.5f;
-  const float qa = safe_q(p.at(kQ, fxa, fy)), qb = safe_q(p.at(kQ, fxb, fy));
-  const float ua = p.at(kUQ, fxa, fy) / qa * tw, ub = p.at(kUQ, fxb, fy) / qb * tw;
-  const float va = p.at(kVQ, fxa, fy) / qa * th, vb = p.at(kVQ, fxb, fy) / qb * th;
+  float ua, va;
+  if (start != nullptr && start->valid) {
+    ua = start->u, va = start->v;
+  } else {
+    const float qa = safe_q(p.at(kQ, fxa, fy));
+    ua = p.at(kUQ, fxa, fy) / qa * tw, va = p.at(kVQ, fxa, fy) / qa * th;
+  }
+  const float qb = safe_q(p.at(kQ, fxb, fy));
+  const float ub = p.at(kUQ, fxb, fy) / qb * tw, vb = p.at(kVQ, fxb, fy) / qb * th;
   const int len = xb - xa;
   int level = 0;
   uint32_t frac = 0;

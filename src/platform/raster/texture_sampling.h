@@ -26,11 +26,24 @@ struct TexBlock {
   int64_t u, v, du, dv;
 };
 
-int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n);
+// The perspective-divided coordinates at a row's first pixel centre, which
+// block_length finds on its way and start_block needs again for the row's
+// first block. Only `valid` when they equal what start_block would compute.
+struct RowStart {
+  bool valid = false;
+  float u = 0, v = 0;
+};
+
+// How many pixels of the row [fxa, fxb] (pixel centres, n pixels) may share
+// one linear stepping of the texture coordinates; any answer of n or more
+// means the whole row.
+int block_length(const SpanContext& c, const Planes& p, float fxa, float fxb, float fy, int n, RowStart* start);
 
 // Sets up the block of pixels [xa, xb) on the row whose centre is fy: exact
-// coordinates at both ends, stepping between, and the mip level(s).
-void start_block(TexBlock* b, const SpanContext& c, const Planes& p, int xa, int xb, float fy);
+// coordinates at both ends, stepping between, and the mip level(s). `start`,
+// if given, is block_length's for a row beginning at xa.
+void start_block(TexBlock* b, const SpanContext& c, const Planes& p, int xa, int xb, float fy,
+                 const RowStart* start = nullptr);
 
 inline uint32_t sample_nearest(const TexLevel& l, int64_t u, int64_t v) {
   return l.texels[(((v >> 16) & l.vmask) << l.shift) | ((u >> 16) & l.umask)];
