@@ -42,17 +42,31 @@ const I32 kLaneIndexSigned = {0, 1, 2, 3, 4, 5, 6, 7};
 
 U32 splat(uint32_t v) { return U32{} + v; }
 
+// Lane products where both factors and the product fit 16 bits, which all
+// the colour arithmetic here meets (bytes times bytes or weights up to 256,
+// and 0x00FF00FF-masked pairs, whose halves multiply apart without a carry
+// between them): one 16-bit multiply per half gives the 32-bit product's
+// bits, and costs far less than a 32-bit multiply.
+typedef uint16_t U16x16 __attribute__((vector_size(32)));
+U32 mul16(U32 a, U32 b) { return reinterpret_cast<U32>(reinterpret_cast<U16x16>(a) * reinterpret_cast<U16x16>(b)); }
+// A weight for both 16-bit halves of a lane.
+U32 both_halves(U32 w) { return w | (w << 16); }
+
 // The vector forms of pixel_ops.h, lane by lane the same arithmetic.
 U32 div255v(U32 x) {
   x += 128;
   return (x + (x >> 8)) >> 8;
 }
-U32 mul255v(U32 a, U32 b) { return div255v(a * b); }
+U32 mul255v(U32 a, U32 b) { return div255v(mul16(a, b)); }
+// a * f + b * (255 - f) / 255 for bytes: each sum is at most 255 * 255.
+U32 mix255v(U32 a, U32 f, U32 b, U32 nf) { return div255v(mul16(a, f) + mul16(b, nf)); }
 U32 minv(U32 a, U32 b) { return a < b ? a : b; }
+// With f + g = 256 each pair of sums stays below 2^16, so no carry crosses
+// the halves and the sums equal the 32-bit ones.
 U32 lerp_argbv(U32 a, U32 b, U32 f) {
-  const U32 g = 256 - f;
-  const U32 rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  const U32 ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  const U32 f2 = both_halves(f), g2 = both_halves(256 - f);
+  const U32 rb = ((mul16(a & 0x00FF00FFu, g2) + mul16(b & 0x00FF00FFu, f2)) >> 8) & 0x00FF00FFu;
+  const U32 ag = (mul16((a >> 8) & 0x00FF00FFu, g2) + mul16((b >> 8) & 0x00FF00FFu, f2)) & 0xFF00FF00u;
   return rb | ag;
 }
 
@@ -359,9 +373,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
       }
       if constexpr (kFogged) {
         const U32 f = fog.byte(), nf = 255 - f;
-        cr = div255v(cr * f + fog_r * nf);
-        cg = div255v(cg * f + fog_g * nf);
-        cb = div255v(cb * f + fog_b * nf);
+        cr = mix255v(cr, f, fog_r, nf);
+        cg = mix255v(cg, f, fog_g, nf);
+        cb = mix255v(cb, f, fog_b, nf);
       }
       if constexpr (kColour != kFlatColour) r.advance(m), g.advance(m), b.advance(m), a.advance(m);
       if constexpr (kColour == kGouraudSpecular) sr.advance(m), sg.advance(m), sb.advance(m);
@@ -374,9 +388,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
           const U32 r5 = (old >> 11) & 31u, g6 = (old >> 5) & 63u, b5 = old & 31u;
           const U32 dst = ((r5 << 3 | r5 >> 2) << 16) | ((g6 << 2 | g6 >> 4) << 8) | (b5 << 3 | b5 >> 2);
           const U32 na = 255 - ca;
-          cr = div255v(cr * ca + ((dst >> 16) & 255u) * na);
-          cg = div255v(cg * ca + ((dst >> 8) & 255u) * na);
-          cb = div255v(cb * ca + (dst & 255u) * na);
+          cr = mix255v(cr, ca, (dst >> 16) & 255u, na);
+          cg = mix255v(cg, ca, (dst >> 8) & 255u, na);
+          cb = mix255v(cb, ca, dst & 255u, na);
         }
         const U32 rgb = (cr << 16) | (cg << 8) | cb;
         const U32 packed = ((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu);
@@ -391,9 +405,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         if constexpr (kBlend || kMayDrop) prior = load_part<U32>(out + x, m);
         if constexpr (kBlend) {
           const U32 na = 255 - ca;
-          cr = div255v(cr * ca + ((prior >> 16) & 255u) * na);
-          cg = div255v(cg * ca + ((prior >> 8) & 255u) * na);
-          cb = div255v(cb * ca + (prior & 255u) * na);
+          cr = mix255v(cr, ca, (prior >> 16) & 255u, na);
+          cg = mix255v(cg, ca, (prior >> 8) & 255u, na);
+          cb = mix255v(cb, ca, prior & 255u, na);
         }
         store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior);
       }
