@@ -243,12 +243,13 @@ __m256i as_m256i(I32 v) {
 }
 #endif
 
-// 32-bit lanes from memory: a whole block in one load, a partial one
-// through a masked load where the processor has one.
+// 32-bit lanes from memory: a whole block in one load, and so a partial one
+// whose eight lanes lie inside the row's memory (`whole`); any other through
+// a masked load where the processor has one.
 template <class V, class T>
-V load_part(const T* from, int m) {
+V load_part(const T* from, int m, bool whole) {
   static_assert(sizeof(T) == 4 && sizeof(V) == 32);
-  if (m == kLanes) {
+  if (m == kLanes || whole) {
     V v;
     std::memcpy(&v, from, sizeof v);
     return v;
@@ -265,13 +266,16 @@ V load_part(const T* from, int m) {
 
 // Writes the first m lanes of `value` where `live` is set and of `prior`
 // elsewhere, `prior` holding what memory has in the lanes not live. A
-// partial block is written lane by lane: masked stores are slow on some
+// partial block whose eight lanes lie inside the row's memory (`whole`) is
+// written as one vector, its lanes past m (never live) with what was read
+// there: only the thread drawing a row touches it, so they stay as they
+// were. Any other is written lane by lane: masked stores are slow on some
 // processors that have them.
 template <class V, class T>
-void store_live(T* to, int m, I32 live, V value, V prior) {
+void store_live(T* to, int m, I32 live, V value, V prior, bool whole) {
   static_assert(sizeof(T) == 4 && sizeof(V) == 32);
   const V merged = live ? value : prior;
-  if (m == kLanes) {
+  if (m == kLanes || whole) {
     std::memcpy(to, &merged, sizeof merged);
     return;
   }
@@ -290,6 +294,8 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
   const float fy = static_cast<float>(y) + 0.5f;
   const float fxa = static_cast<float>(x0) + 0.5f, fxb = static_cast<float>(x1 - 1) + 0.5f;
   Pixel* out = reinterpret_cast<Pixel*>(c.colour + static_cast<ptrdiff_t>(y) * c.colour_pitch);
+  // Pixels and depth values each row's memory holds from its start.
+  const int colour_room = c.colour_pitch / static_cast<int>(sizeof(Pixel)), depth_room = c.depth_pitch;
   float* zrow = nullptr;
   float z = 0, dz = 0;
   if constexpr (kTest || kWrite) {
@@ -341,11 +347,14 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
     while (x < tex_end) {
       const int m = std::min(kLanes, tex_end - x);
       I32 live = kLaneIndexSigned < m;
+      // Whether all eight lanes of the block lie inside the row's memory.
+      [[maybe_unused]] const bool colour_whole = x + kLanes <= colour_room;
+      [[maybe_unused]] const bool depth_whole = x + kLanes <= depth_room;
 
       F32 mine{}, stored{};
       if constexpr (kTest || kWrite) mine = depth_lanes(&z, dz, m);
       if constexpr (kTest) {
-        stored = load_part<F32>(zrow + x, m);
+        stored = load_part<F32>(zrow + x, m, depth_whole);
         live &= mine <= stored;
       }
 
@@ -382,7 +391,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
       if constexpr (kFogged) fog.advance(m);
 
       if constexpr (k565) {
-        const U16 old16 = load_lanes(out + x, m, U16{});
+        U16 old16;
+        if (colour_whole) std::memcpy(&old16, out + x, sizeof old16);
+        else old16 = load_lanes(out + x, m, U16{});
         const U32 old = __builtin_convertvector(old16, U32);
         if constexpr (kBlend) {
           const U32 r5 = (old >> 11) & 31u, g6 = (old >> 5) & 63u, b5 = old & 31u;
@@ -395,25 +406,25 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         const U32 rgb = (cr << 16) | (cg << 8) | cb;
         const U32 packed = ((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu);
         const U16 merged = __builtin_convertvector(live ? packed : old, U16);
-        if (m == kLanes) std::memcpy(out + x, &merged, sizeof merged);
+        if (m == kLanes || colour_whole) std::memcpy(out + x, &merged, sizeof merged);
         else std::memcpy(out + x, &merged, sizeof(Pixel) * static_cast<size_t>(m));
       } else {
         // Without a depth test or colour key every lane of a block is live,
         // so a block is written without reading it first.
         constexpr bool kMayDrop = kTest || kKey;
         U32 prior{};
-        if constexpr (kBlend || kMayDrop) prior = load_part<U32>(out + x, m);
+        if (kBlend || kMayDrop || m < kLanes) prior = load_part<U32>(out + x, m, colour_whole);
         if constexpr (kBlend) {
           const U32 na = 255 - ca;
           cr = mix255v(cr, ca, (prior >> 16) & 255u, na);
           cg = mix255v(cg, ca, (prior >> 8) & 255u, na);
           cb = mix255v(cb, ca, prior & 255u, na);
         }
-        store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior);
+        store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior, colour_whole);
       }
       if constexpr (kWrite) {
-        if constexpr (!kTest && kKey) stored = load_part<F32>(zrow + x, m);
-        store_live(zrow + x, m, live, mine, stored);
+        if (!kTest && (kKey || m < kLanes)) stored = load_part<F32>(zrow + x, m, depth_whole);
+        store_live(zrow + x, m, live, mine, stored, depth_whole);
       }
       written += static_cast<uint32_t>(count_live(live));
       x += m;
