@@ -31,4 +31,17 @@ void fill_words(T* to, size_t count, T value) {
   for (; i < count; ++i, out += sizeof(T)) std::memcpy(out, &value, sizeof(T));
 }
 
+// Fills words [left, right) of rows [top, bottom) of memory whose rows of
+// `width` words start `pitch` bytes apart: as one run when the area is whole
+// rows without padding between them.
+template <class T>
+void fill_rows(uint8_t* first_row, size_t pitch, int width, int left, int top, int right, int bottom, T value) {
+  if (left >= right || top >= bottom) return;
+  const bool one_run = left == 0 && right == width && pitch == static_cast<size_t>(width) * sizeof(T);
+  const int rows = one_run ? 1 : bottom - top;
+  const size_t run = static_cast<size_t>(right - left) * (one_run ? static_cast<size_t>(bottom - top) : 1);
+  for (int y = top; y < top + rows; ++y)
+    fill_words(reinterpret_cast<T*>(first_row + static_cast<size_t>(y) * pitch) + left, run, value);
+}
+
 }  // namespace vexor::display

@@ -28,17 +28,11 @@ void Surface::unlock() {
 void Surface::fill(const Rect& area, uint32_t xrgb) {
   const int left = std::max(area.left, 0), right = std::min(area.right, width_);
   const int top = std::max(area.top, 0), bottom = std::min(area.bottom, height_);
-  if (left >= right || top >= bottom) return;
-  // Whole rows without padding between them are one run.
-  const bool one_run = left == 0 && right == width_ && pitch_ == width_ * bytes_per_pixel(format_);
-  const int rows = one_run ? 1 : bottom - top;
-  const size_t run = static_cast<size_t>(right - left) * (one_run ? static_cast<size_t>(bottom - top) : 1);
-  for (int y = top; y < top + rows; ++y) {
-    if (format_ == PixelFormat::kRgb565)
-      fill_words(reinterpret_cast<uint16_t*>(row(y)) + left, run, pack_565(xrgb));
-    else
-      fill_words(reinterpret_cast<uint32_t*>(row(y)) + left, run, xrgb & 0x00FFFFFF);
-  }
+  const size_t pitch = static_cast<size_t>(pitch_);
+  if (format_ == PixelFormat::kRgb565)
+    fill_rows(row(0), pitch, width_, left, top, right, bottom, pack_565(xrgb));
+  else
+    fill_rows(row(0), pitch, width_, left, top, right, bottom, xrgb & 0x00FFFFFF);
 }
 
 uint32_t Surface::read(int x, int y) const {
