@@ -111,11 +111,47 @@ U32 sample_nearest_v(const LevelV& l, U32 u, U32 v) {
   return gather(l.texels, (((v >> 16) & l.vmask) << l.shift) | ((u >> 16) & l.umask));
 }
 
+#if defined(__AVX2__)
+template <class V>
+__m256i as_m256i(V v) {
+  static_assert(sizeof(V) == sizeof(__m256i));
+  __m256i out;
+  std::memcpy(&out, &v, sizeof out);
+  return out;
+}
+
+// The texels at `index` and `index + 1` of every lane, each pair gathered as
+// one 64-bit element: half the elements of two 32-bit gathers, and gathers
+// cost by the element. Lanes 0, 1, 4, 5 go to the first gather and 2, 3, 6, 7
+// to the second, so that the even and odd words of each 128-bit half of the
+// two results hold the lanes in order.
+void gather_pairs(const uint32_t* texels, U32 index, U32* first, U32* second) {
+  const __m256i order = _mm256_permutevar8x32_epi32(as_m256i(index), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+  const auto* base = reinterpret_cast<const long long*>(texels);
+  const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_castsi256_si128(order), 4));
+  const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(base, _mm256_extracti128_si256(order, 1), 4));
+  const __m256 even = _mm256_shuffle_ps(a, b, 0x88), odd = _mm256_shuffle_ps(a, b, 0xDD);
+  std::memcpy(first, &even, sizeof *first);
+  std::memcpy(second, &odd, sizeof *second);
+}
+#endif
+
 U32 sample_bilinear_v(const LevelV& l, U32 u, U32 v) {
   const U32 uu = u - 0x8000u, vv = v - 0x8000u;
   const U32 x0 = (uu >> 16) & l.umask, x1 = (x0 + 1) & l.umask;
   const U32 y0 = ((vv >> 16) & l.vmask) << l.shift, y1 = (((vv >> 16) + 1) & l.vmask) << l.shift;
   const U32 fu = (uu >> 8) & 255u, fv = (vv >> 8) & 255u;
+#if defined(__AVX2__)
+  // Unless a lane's left texel ends its texture row (its right one then
+  // wraps to the row's start), the two lie side by side in memory.
+  const __m256i wraps = as_m256i(x0 == l.umask);
+  if (_mm256_testz_si256(wraps, wraps)) {
+    U32 t00, t01, t10, t11;
+    gather_pairs(l.texels, y0 | x0, &t00, &t01);
+    gather_pairs(l.texels, y1 | x0, &t10, &t11);
+    return lerp_argbv(lerp_argbv(t00, t01, fu), lerp_argbv(t10, t11, fu), fv);
+  }
+#endif
   const U32 top = lerp_argbv(gather(l.texels, y0 | x0), gather(l.texels, y0 | x1), fu);
   const U32 bottom = lerp_argbv(gather(l.texels, y1 | x0), gather(l.texels, y1 | x1), fu);
   return lerp_argbv(top, bottom, fv);
@@ -234,14 +270,6 @@ int count_live(I32 live) {
   return n;
 #endif
 }
-
-#if defined(__AVX2__)
-__m256i as_m256i(I32 v) {
-  __m256i out;
-  std::memcpy(&out, &v, sizeof out);
-  return out;
-}
-#endif
 
 // 32-bit lanes from memory: a whole block in one load, and so a partial one
 // whose eight lanes lie inside the row's memory (`whole`); any other through
