@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include <emmintrin.h>
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
@@ -42,32 +43,79 @@ const I32 kLaneIndexSigned = {0, 1, 2, 3, 4, 5, 6, 7};
 
 U32 splat(uint32_t v) { return U32{} + v; }
 
-// Lane products where both factors and the product fit 16 bits, which all
-// the colour arithmetic here meets (bytes times bytes or weights up to 256,
-// and 0x00FF00FF-masked pairs, whose halves multiply apart without a carry
-// between them): one 16-bit multiply per half gives the 32-bit product's
-// bits, and costs far less than a 32-bit multiply.
+// Colours are worked on as channel pairs, one byte in each 16-bit half of
+// a lane: red and blue in `rb` (0x00RR00BB), alpha and green in `ag`
+// (0x00AA00GG). The vector forms of pixel_ops.h below work on each half
+// apart, with the same arithmetic as on one channel: every intermediate
+// stays below 2^16, so no carry crosses the halves.
+struct Pairs {
+  U32 rb, ag;
+};
+Pairs split_pairs(U32 c) { return {c & 0x00FF00FFu, (c >> 8) & 0x00FF00FFu}; }
+// Two channel bytes of a 32-bit colour as a pair.
+constexpr uint32_t pair_bytes(uint32_t colour, int high_shift, int low_shift) {
+  return ((colour >> high_shift) & 255) << 16 | ((colour >> low_shift) & 255);
+}
+
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
-U32 mul16(U32 a, U32 b) { return reinterpret_cast<U32>(reinterpret_cast<U16x16>(a) * reinterpret_cast<U16x16>(b)); }
-// A weight for both 16-bit halves of a lane.
+typedef int16_t I16x16 __attribute__((vector_size(32)));
+U16x16 halves(U32 v) { return reinterpret_cast<U16x16>(v); }
+I16x16 signed_halves(U32 v) { return reinterpret_cast<I16x16>(v); }
+template <class V>
+U32 lanes(V v) {
+  return reinterpret_cast<U32>(v);
+}
+// A weight for both halves of a lane.
 U32 both_halves(U32 w) { return w | (w << 16); }
 
-// The vector forms of pixel_ops.h, lane by lane the same arithmetic.
-U32 div255v(U32 x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
+// Products of halves, each fitting 16 bits, as every colour product here
+// does (bytes times bytes or weights up to 256): a 16-bit multiply costs far
+// less than a 32-bit one.
+U32 mul16(U32 a, U32 b) { return lanes(halves(a) * halves(b)); }
+
+U32 div255_halves(U32 x) {
+  const U16x16 h = halves(x) + 128;
+  return lanes((h + (h >> 8)) >> 8);
 }
-U32 mul255v(U32 a, U32 b) { return div255v(mul16(a, b)); }
-// a * f + b * (255 - f) / 255 for bytes: each sum is at most 255 * 255.
-U32 mix255v(U32 a, U32 f, U32 b, U32 nf) { return div255v(mul16(a, f) + mul16(b, nf)); }
-U32 minv(U32 a, U32 b) { return a < b ? a : b; }
-// With f + g = 256 each pair of sums stays below 2^16, so no carry crosses
-// the halves and the sums equal the 32-bit ones.
-U32 lerp_argbv(U32 a, U32 b, U32 f) {
-  const U32 f2 = both_halves(f), g2 = both_halves(256 - f);
-  const U32 rb = ((mul16(a & 0x00FF00FFu, g2) + mul16(b & 0x00FF00FFu, f2)) >> 8) & 0x00FF00FFu;
-  const U32 ag = (mul16((a >> 8) & 0x00FF00FFu, g2) + mul16((b >> 8) & 0x00FF00FFu, f2)) & 0xFF00FF00u;
-  return rb | ag;
+U32 mul255_halves(U32 a, U32 b) { return div255_halves(mul16(a, b)); }
+// (a * f + b * nf) / 255 for bytes with f + nf = 255: each sum is at most 255 * 255.
+U32 mix255_halves(U32 a, U32 f, U32 b, U32 nf) { return div255_halves(mul16(a, f) + mul16(b, nf)); }
+U32 min255_halves(U32 x) {
+  const U16x16 h = halves(x), top = U16x16{} + 255;
+  return lanes(h < top ? h : top);
+}
+
+// The high 16 bits of each signed 16-bit product.
+I16x16 mulhi16(I16x16 a, I16x16 b) {
+#if defined(__AVX2__)
+  __m256i x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  x = _mm256_mulhi_epi16(x, y);
+#else
+  __m128i x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  x[0] = _mm_mulhi_epi16(x[0], y[0]);
+  x[1] = _mm_mulhi_epi16(x[1], y[1]);
+#endif
+  std::memcpy(&a, &x, sizeof a);
+  return a;
+}
+
+// A weight f of 0..255 in the form lerp_halves takes.
+I16x16 lerp_weight(U32 f) { return signed_halves(both_halves(f) << 7); }
+
+// lerp_argb on each half: its (a (256 - f) + b f) >> 8 is
+// a + ((b - a) f >> 8), 256 a being a multiple of 256. The doubled
+// difference (at most 510 in size) times f << 7 (at most 32640) is
+// 256 (b - a) f, whose high 16 bits are (b - a) f >> 8 exactly.
+U32 lerp_halves(U32 a, U32 b, I16x16 w) {
+  const I16x16 d = signed_halves(b) - signed_halves(a);
+  return lanes(signed_halves(a) + mulhi16(d + d, w));
+}
+Pairs lerp_pairs(const Pairs& a, const Pairs& b, I16x16 w) {
+  return {lerp_halves(a.rb, b.rb, w), lerp_halves(a.ag, b.ag, w)};
 }
 
 U32 gather(const uint32_t* texels, U32 index) {
@@ -136,36 +184,41 @@ void gather_pairs(const uint32_t* texels, U32 index, U32* first, U32* second) {
 }
 #endif
 
-U32 sample_bilinear_v(const LevelV& l, U32 u, U32 v) {
+Pairs sample_bilinear_v(const LevelV& l, U32 u, U32 v) {
   const U32 uu = u - 0x8000u, vv = v - 0x8000u;
   const U32 x0 = (uu >> 16) & l.umask, x1 = (x0 + 1) & l.umask;
   const U32 y0 = ((vv >> 16) & l.vmask) << l.shift, y1 = (((vv >> 16) + 1) & l.vmask) << l.shift;
   const U32 fu = (uu >> 8) & 255u, fv = (vv >> 8) & 255u;
+  U32 t00, t01, t10, t11;
 #if defined(__AVX2__)
   // Unless a lane's left texel ends its texture row (its right one then
   // wraps to the row's start), the two lie side by side in memory.
   const __m256i wraps = as_m256i(x0 == l.umask);
   if (_mm256_testz_si256(wraps, wraps)) {
-    U32 t00, t01, t10, t11;
     gather_pairs(l.texels, y0 | x0, &t00, &t01);
     gather_pairs(l.texels, y1 | x0, &t10, &t11);
-    return lerp_argbv(lerp_argbv(t00, t01, fu), lerp_argbv(t10, t11, fu), fv);
-  }
+  } else
 #endif
-  const U32 top = lerp_argbv(gather(l.texels, y0 | x0), gather(l.texels, y0 | x1), fu);
-  const U32 bottom = lerp_argbv(gather(l.texels, y1 | x0), gather(l.texels, y1 | x1), fu);
-  return lerp_argbv(top, bottom, fv);
+  {
+    t00 = gather(l.texels, y0 | x0), t01 = gather(l.texels, y0 | x1);
+    t10 = gather(l.texels, y1 | x0), t11 = gather(l.texels, y1 | x1);
+  }
+  const I16x16 wu = lerp_weight(fu);
+  const Pairs top = lerp_pairs(split_pairs(t00), split_pairs(t01), wu);
+  const Pairs bottom = lerp_pairs(split_pairs(t10), split_pairs(t11), wu);
+  return lerp_pairs(top, bottom, lerp_weight(fv));
 }
 
 template <int kSampler>
-U32 sample_v(const LevelV& l0, const LevelV& l1, uint32_t frac, U32 u, U32 v) {
-  if constexpr (kSampler == 1) return sample_nearest_v(l0, u, v);
+Pairs sample_v(const LevelV& l0, const LevelV& l1, uint32_t frac, U32 u, U32 v) {
+  if constexpr (kSampler == 1) return split_pairs(sample_nearest_v(l0, u, v));
   if constexpr (kSampler == 2) return sample_bilinear_v(l0, u, v);
   if constexpr (kSampler == 3)
-    return lerp_argbv(sample_nearest_v(l0, u, v), sample_nearest_v(l1, u >> 1, v >> 1), splat(frac));
+    return lerp_pairs(split_pairs(sample_nearest_v(l0, u, v)), split_pairs(sample_nearest_v(l1, u >> 1, v >> 1)),
+                      lerp_weight(splat(frac)));
   if constexpr (kSampler == 4)
-    return lerp_argbv(sample_bilinear_v(l0, u, v), sample_bilinear_v(l1, u >> 1, v >> 1), splat(frac));
-  return U32{};
+    return lerp_pairs(sample_bilinear_v(l0, u, v), sample_bilinear_v(l1, u >> 1, v >> 1), lerp_weight(splat(frac)));
+  return Pairs{};
 }
 
 typedef int32_t I4 __attribute__((vector_size(16)));
@@ -229,6 +282,8 @@ struct Channel {
   I32 now;
   int32_t step;
   U32 byte() const { return __builtin_convertvector(now >> 16, U32); }
+  // The byte in the high half of a pair: the 16.16 value with its fraction cleared.
+  U32 high_byte() const { return __builtin_convertvector(now, U32) & 0xFFFF0000u; }
   void advance(int m) { now += step * m; }
 };
 Channel channel(const Ramps& r, int lane) {
@@ -310,6 +365,15 @@ void store_live(T* to, int m, I32 live, V value, V prior, bool whole) {
   for (int i = 0; i < m; ++i) to[i] = merged[i];
 }
 
+// Translucency: the pairs' colour over `dst` (0x00RRGGBB lanes) by their
+// alpha. Only the green of `ag` is meaningful afterwards.
+void blend_pairs(U32* rb, U32* ag, U32 dst) {
+  const U32 alpha = *ag >> 16;
+  const U32 w = both_halves(alpha), nw = both_halves(255 - alpha);
+  *rb = mix255_halves(*rb, w, dst & 0x00FF00FFu, nw);
+  *ag = mix255_halves(*ag, w, (dst >> 8) & 0x00FF00FFu, nw);
+}
+
 template <bool k565, int kDepth, int kColour, int kTexture, bool kBlend, bool kFogged>
 uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, int x1) {
   constexpr bool kTest = (kDepth & 1) != 0, kWrite = (kDepth & 2) != 0;
@@ -335,15 +399,12 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
   Ramps ramps{};
   if constexpr (kRamps) ramps = ramps_for(p, fxa, fxb, fy, n);
   Channel r{}, g{}, b{}, a{}, sr{}, sg{}, sb{}, fog{};
-  U32 flat_r{}, flat_g{}, flat_b{}, flat_a{}, flat_sr{}, flat_sg{}, flat_sb{};
+  U32 flat_rb{}, flat_ag{}, flat_srb{}, flat_sg{};
   if constexpr (kColour == kFlatColour) {
-    flat_a = splat(c.flat_colour >> 24);
-    flat_r = splat((c.flat_colour >> 16) & 255);
-    flat_g = splat((c.flat_colour >> 8) & 255);
-    flat_b = splat(c.flat_colour & 255);
-    flat_sr = splat((c.flat_specular >> 16) & 255);
+    flat_rb = splat(pair_bytes(c.flat_colour, 16, 0));
+    flat_ag = splat(pair_bytes(c.flat_colour, 24, 8));
+    flat_srb = splat(pair_bytes(c.flat_specular, 16, 0));
     flat_sg = splat((c.flat_specular >> 8) & 255);
-    flat_sb = splat(c.flat_specular & 255);
   } else {
     r = channel(ramps, kR - kR), g = channel(ramps, kG - kR), b = channel(ramps, kB - kR);
     a = channel(ramps, kA - kR);
@@ -351,11 +412,10 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
       sr = channel(ramps, kSR - kR), sg = channel(ramps, kSG - kR), sb = channel(ramps, kSB - kR);
     }
   }
-  U32 fog_r{}, fog_g{}, fog_b{};
+  U32 fog_rb{}, fog_g{};
   if constexpr (kFogged) {
     fog = channel(ramps, kFog - kR);
-    fog_r = splat((c.fog_colour >> 16) & 255), fog_g = splat((c.fog_colour >> 8) & 255);
-    fog_b = splat(c.fog_colour & 255);
+    fog_rb = splat(pair_bytes(c.fog_colour, 16, 0)), fog_g = splat((c.fog_colour >> 8) & 255);
   }
 
   int tex_block = n;
@@ -386,33 +446,30 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         live &= mine <= stored;
       }
 
-      U32 cr, cg, cb, ca;
+      U32 rb, ag;
       if constexpr (kColour == kFlatColour) {
-        cr = flat_r, cg = flat_g, cb = flat_b, ca = flat_a;
+        rb = flat_rb, ag = flat_ag;
       } else {
-        cr = r.byte(), cg = g.byte(), cb = b.byte(), ca = a.byte();
+        rb = r.high_byte() | b.byte(), ag = a.high_byte() | g.byte();
       }
       if constexpr (kSampler != 0) {
-        const U32 t = sample_v<kSampler>(walk.l0, walk.l1, walk.frac, walk.u, walk.v);
+        const Pairs t = sample_v<kSampler>(walk.l0, walk.l1, walk.frac, walk.u, walk.v);
         walk.advance(m);
-        if constexpr (kKey) live &= static_cast<I32>((t >> 24) >= 128u);
-        cr = mul255v(cr, (t >> 16) & 255u);
-        cg = mul255v(cg, (t >> 8) & 255u);
-        cb = mul255v(cb, t & 255u);
-        ca = mul255v(ca, t >> 24);
+        if constexpr (kKey) live &= static_cast<I32>((t.ag >> 16) >= 128u);
+        rb = mul255_halves(rb, t.rb);
+        ag = mul255_halves(ag, t.ag);
       }
+      // Alpha gains nothing from specular light.
       if constexpr (kColour == kFlatColour) {
-        cr = minv(cr + flat_sr, splat(255)), cg = minv(cg + flat_sg, splat(255));
-        cb = minv(cb + flat_sb, splat(255));
+        rb = min255_halves(rb + flat_srb), ag = min255_halves(ag + flat_sg);
       } else if constexpr (kColour == kGouraudSpecular) {
-        cr = minv(cr + sr.byte(), splat(255)), cg = minv(cg + sg.byte(), splat(255));
-        cb = minv(cb + sb.byte(), splat(255));
+        rb = min255_halves(rb + (sr.high_byte() | sb.byte())), ag = min255_halves(ag + sg.byte());
       }
       if constexpr (kFogged) {
         const U32 f = fog.byte(), nf = 255 - f;
-        cr = mix255v(cr, f, fog_r, nf);
-        cg = mix255v(cg, f, fog_g, nf);
-        cb = mix255v(cb, f, fog_b, nf);
+        rb = mix255_halves(rb, both_halves(f), fog_rb, both_halves(nf));
+        // Alpha is not fogged: weighed 255 against nothing it stays as it is.
+        ag = mix255_halves(ag, f | 0x00FF0000u, fog_g, nf);
       }
       if constexpr (kColour != kFlatColour) r.advance(m), g.advance(m), b.advance(m), a.advance(m);
       if constexpr (kColour == kGouraudSpecular) sr.advance(m), sg.advance(m), sb.advance(m);
@@ -426,12 +483,9 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         if constexpr (kBlend) {
           const U32 r5 = (old >> 11) & 31u, g6 = (old >> 5) & 63u, b5 = old & 31u;
           const U32 dst = ((r5 << 3 | r5 >> 2) << 16) | ((g6 << 2 | g6 >> 4) << 8) | (b5 << 3 | b5 >> 2);
-          const U32 na = 255 - ca;
-          cr = mix255v(cr, ca, (dst >> 16) & 255u, na);
-          cg = mix255v(cg, ca, (dst >> 8) & 255u, na);
-          cb = mix255v(cb, ca, dst & 255u, na);
+          blend_pairs(&rb, &ag, dst);
         }
-        const U32 rgb = (cr << 16) | (cg << 8) | cb;
+        const U32 rgb = rb | ((ag & 255u) << 8);
         const U32 packed = ((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu);
         const U16 merged = __builtin_convertvector(live ? packed : old, U16);
         if (m == kLanes || colour_whole) std::memcpy(out + x, &merged, sizeof merged);
@@ -442,13 +496,8 @@ uint32_t draw_span_blocks(const SpanContext& c, const Planes& p, int y, int x0, 
         constexpr bool kMayDrop = kTest || kKey;
         U32 prior{};
         if (kBlend || kMayDrop || m < kLanes) prior = load_part<U32>(out + x, m, colour_whole);
-        if constexpr (kBlend) {
-          const U32 na = 255 - ca;
-          cr = mix255v(cr, ca, (prior >> 16) & 255u, na);
-          cg = mix255v(cg, ca, (prior >> 8) & 255u, na);
-          cb = mix255v(cb, ca, prior & 255u, na);
-        }
-        store_live(out + x, m, live, (cr << 16) | (cg << 8) | cb, prior, colour_whole);
+        if constexpr (kBlend) blend_pairs(&rb, &ag, prior);
+        store_live(out + x, m, live, rb | ((ag & 255u) << 8), prior, colour_whole);
       }
       if constexpr (kWrite) {
         if (!kTest && (kKey || m < kLanes)) stored = load_part<F32>(zrow + x, m, depth_whole);
