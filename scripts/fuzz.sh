@@ -21,11 +21,7 @@ jobs=${FUZZ_JOBS:-1}
 corpus=${FUZZ_CORPUS:-build-fuzz/corpus}
 
 bash scripts/install-deps.sh
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-fi
+source scripts/compiler_cache.sh
 # Light optimisation and line tables only: stacks stay readable, the build
 # stays short.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXOR_FUZZ=ON "${launcher[@]}" \
