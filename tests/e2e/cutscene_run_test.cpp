@@ -296,7 +296,9 @@ TEST_F(CutsceneRunTest, PlaylistsAndPipesAreRefusedAtOnce) {
     } else {
       ASSERT_EQ(::mkfifo(dir.file("x.avi").c_str(), 0644), 0);
     }
-    if (c.pipe_segment) ASSERT_EQ(::mkfifo(dir.file("seg.avi").c_str(), 0644), 0);
+    if (c.pipe_segment) {
+      ASSERT_EQ(::mkfifo(dir.file("seg.avi").c_str(), 0644), 0);
+    }
     const WatchedRun run = run_vexor_watched(
         dir.path(), {"run", "p.prj", "--headless", "--steps", std::to_string(kSteps), "--dump-state", "dump.json"},
         60, 1024);
