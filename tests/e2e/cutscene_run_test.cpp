@@ -286,8 +286,8 @@ TEST_F(CutsceneRunTest, PlaylistsAndPipesAreRefusedAtOnce) {
       "if timer(element)=5\r\nplay(\"x.avi\")\r\nendif\r\n"
       "if timer(element)=6\r\nplay_task(\"x.avi\")\r\nglobal_set(1,play_task_status())\r\nendif\r\n";
   write_project(dir, "p", {{"Viewer", brain}});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // One case; an ASSERT ends the case, not the whole table.
+  auto check = [&](const Case& c) {
     std::filesystem::remove(dir.file("x.avi"));
     std::filesystem::remove(dir.file("seg.avi"));
     std::filesystem::remove(dir.file("dump.json"));
@@ -309,8 +309,14 @@ TEST_F(CutsceneRunTest, PlaylistsAndPipesAreRefusedAtOnce) {
     EXPECT_NE(run.errors.find("x.avi"), std::string::npos) << run.errors;
     dump = dir.read("dump.json");
     EXPECT_EQ(dump_int(dump, "logic_steps"), kSteps);
-    EXPECT_EQ(last_timer(), timer_after(kSteps, 0)) << "no step passed in a refused play";
-    EXPECT_EQ(dump_globals(dump).at(1), 0) << "no play task";
+    const std::vector<long long> g = dump_globals(dump);
+    ASSERT_GE(g.size(), 2u) << "no dump";
+    EXPECT_EQ(g[0], timer_after(kSteps, 0)) << "no step passed in a refused play";
+    EXPECT_EQ(g[1], 0) << "no play task";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
   }
 }
 
