@@ -17,6 +17,7 @@
 #include "platform/fs/fs.h"
 #include "platform/session/control_wire.h"
 #include "seed_formats.h"
+#include "support/media_maker.h"
 #include "core/arena.h"
 #include "shell/run_mode_file.h"
 #include "core/engine_state.h"
@@ -290,6 +291,27 @@ void net_receive_seeds() {
   put("net_receive", "text.bin", {0x04, 0, 0, 0, 0, 3, 0, 0, 0, 'h', 'i', 0});
 }
 
+// Videos made with FFmpeg's own encoders, small enough to mutate (a few
+// 16 x 16 pictures, a short tone), a MIDI song and the kit's sounds.
+void media_seeds(const std::string& kit) {
+  const std::string folder = g_out + "/media";
+  fs::make_directories(folder);
+  test::VideoSpec spec;
+  spec.width = spec.height = 16;
+  spec.frames = 3;
+  spec.sound_rate = 8000;
+  test::VideoSpec silent = spec;
+  silent.tone_hz = 0;
+  std::string error;
+  if (!test::write_test_video(folder + "/clip.avi", spec, &error) ||
+      !test::write_test_video(folder + "/silent.avi", silent, &error)) {
+    std::fprintf(stderr, "vexor_fuzz_seeds: %s\n", error.c_str());
+    std::exit(1);
+  }
+  put_text("media", "song.mid", test::midi_song(3));
+  copy_files("media", kit, ".wav");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,5 +340,6 @@ int main(int argc, char** argv) {
   written_seeds(source, kit);
   session_control_seeds();
   net_receive_seeds();
+  media_seeds(kit);
   return 0;
 }

@@ -43,6 +43,7 @@ options_of() {
     brain_compiler | brain_run) echo "-max_len=4096 -dict=$seeds/brain.dict" ;;
     x_text | x_binary | x_compressed) echo "-max_len=8192 -dict=$seeds/x.dict" ;;
     project) echo "-max_len=16384" ;;
+    media) echo "-max_len=32768" ;;
     ground_map) echo "-max_len=98304" ;;
     collision_map) echo "-max_len=65600" ;;
     *) echo "-max_len=16384" ;;
