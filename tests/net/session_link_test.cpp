@@ -281,7 +281,7 @@ TEST_F(SessionLinkTest, OnlyThePlayerBoundToANumberOrTheHostMovesItsElements) {
     const int32_t before = activity(machine);
     from.broadcast(Bytes().i32(kKey).u16(static_cast<uint16_t>(machine)).i32(element).i32(x).i32(0).i32(0).v,
                    session::Delivery::kLatestState);
-    EXPECT_TRUE(wait_for([&] { return activity(machine) > before; }));
+    EXPECT_TRUE(wait_for([&] { return activity(machine) > before; })) << "machine " << machine << ", x " << x;
     std::lock_guard<std::mutex> hold(n.lock);
     auto& slot = n.slots[static_cast<size_t>(element)];
     const int32_t got = slot[0] == kSlotFresh ? slot[1] : -1;
@@ -296,7 +296,8 @@ TEST_F(SessionLinkTest, OnlyThePlayerBoundToANumberOrTheHostMovesItsElements) {
   EXPECT_EQ(moved(*boss, 5, 3, 99), -1) << "the host as another number moves no element of 4";
 
   four.reset();  // leaves: number 4 is free again
-  ASSERT_TRUE(wait_for([&] { return moved(*liar, 4, 3, 33) == 33; })) << "the next to send as 4 takes it";
+  ASSERT_TRUE(wait_for([&] { return activity(4) == 0; })) << "its departure has been taken";
+  EXPECT_EQ(moved(*liar, 4, 3, 33), 33) << "the next to send as 4 takes it";
   hub_.drop_host("game");  // the engine, player 3, is now the lowest: it hosts
   ASSERT_TRUE(wait_for([] { return net_state().host.load(); }));
   EXPECT_EQ(moved(*liar, 0, 2, 44), -1) << "machine 0's elements are the new host's own";

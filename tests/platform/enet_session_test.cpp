@@ -451,7 +451,11 @@ TEST_F(EnetSessionTest, APlayerHoldsOneHelloAStrangerAndBoundedMessagesFromAFloo
   // Nobody takes the messages: the inbox stops at its bound.
   const Bytes big(kMaxMessageBytes, 7);
   for (PlayerId from = 100; from < 400; ++from) raw->send(1, wire::encode_relayed(from, big));
-  ASSERT_TRUE(eventually([&] { return holdings_of(*player).inbox_bytes > 3 * 1024 * 1024; }));
+  // The raw peer is serviced between looks, so that its packets go out.
+  bool filled = false;
+  for (int k = 0; k < 400 && !filled && raw->still_connected(25); ++k)
+    filled = holdings_of(*player).inbox_bytes > 3 * 1024 * 1024;
+  ASSERT_TRUE(filled);
   raw->still_connected(kQuietMs);
   EXPECT_LE(holdings_of(*player).inbox_bytes, 4u * 1024 * 1024);
 }
