@@ -442,7 +442,12 @@ TEST_F(EnetSessionTest, APlayerHoldsOneHelloAStrangerAndBoundedMessagesFromAFloo
   std::unique_ptr<Session> player = joining.get();
   ASSERT_TRUE(player);
 
-  test::FloodResult hellos = test::run_flood({raw->peer_port(), 4, true, 1500, 8, 20000});
+  // The raw host keeps answering while the flood goes on, or the player
+  // would count it gone.
+  test::FloodResult hellos;
+  std::thread flood([&, port = raw->peer_port()] { hellos = test::run_flood({port, 4, true, 1500, 8, 20000}); });
+  EXPECT_TRUE(raw->still_connected(1500));
+  flood.join();
   EXPECT_GT(hellos.hellos, 1000u);
   SessionHoldings held = holdings_of(*player);
   EXPECT_LE(held.held_hellos, 4u) << "one hello a connection";
