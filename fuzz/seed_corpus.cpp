@@ -17,6 +17,7 @@
 #include "platform/fs/fs.h"
 #include "platform/session/control_wire.h"
 #include "seed_formats.h"
+#include "support/media_maker.h"
 #include "core/arena.h"
 #include "shell/run_mode_file.h"
 #include "core/engine_state.h"
@@ -290,6 +291,65 @@ void net_receive_seeds() {
   put("net_receive", "text.bin", {0x04, 0, 0, 0, 0, 3, 0, 0, 0, 'h', 'i', 0});
 }
 
+// Videos made with FFmpeg's own encoders, small enough to mutate (a few
+// 16 x 16 pictures, a short tone), a MIDI song and the kit's sounds.
+void media_seeds(const std::string& kit) {
+  const std::string folder = g_out + "/media";
+  fs::make_directories(folder);
+  test::VideoSpec spec;
+  spec.width = spec.height = 16;
+  spec.frames = 3;
+  spec.sound_rate = 8000;
+  test::VideoSpec silent = spec;
+  silent.tone_hz = 0;
+  std::string error;
+  if (!test::write_test_video(folder + "/clip.avi", spec, &error) ||
+      !test::write_test_video(folder + "/silent.avi", silent, &error)) {
+    std::fprintf(stderr, "vexor_fuzz_seeds: %s\n", error.c_str());
+    std::exit(1);
+  }
+  put_text("media", "song.mid", test::midi_song(3));
+  copy_files("media", kit, ".wav");
+}
+
+// Session streams: events of a kind, a peer byte, a 16-bit length and the
+// bytes. A host takes a player's hello, its game message, a text, a silent
+// connection and a wait past the hello deadline; a joining player takes the
+// host's roster, relayed messages and a stranger's hellos.
+void session_stream_seeds() {
+  using namespace vexor::session;
+  enum : uint8_t { kConnect, kPacket, kLeave, kWait, kTake };
+  auto event = [](Bytes& out, uint8_t kind, uint8_t peer, const Bytes& bytes) {
+    out.insert(out.end(), {kind, peer, static_cast<uint8_t>(bytes.size()), static_cast<uint8_t>(bytes.size() >> 8)});
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  const Bytes game = {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  const Bytes text = {0, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 0};
+  const uint8_t keyed = 0x10 << 3;  // the channel byte's bit that gives game messages the key
+  Bytes host = {1};
+  event(host, kConnect, 1, {});
+  event(host, kPacket, 1, wire::encode_hello({0, "Guest"}));
+  event(host, kPacket, 1 | keyed | (2 << 3), game);
+  event(host, kPacket, 1 | (1 << 3), text);
+  event(host, kConnect, 2, {});
+  event(host, kWait, 0, Bytes(80, 0));
+  event(host, kTake, 0, {});
+  event(host, kLeave, 1, {});
+  put("session_stream", "host.bin", host);
+
+  Bytes join = {0};
+  event(join, kConnect, 0, {});
+  event(join, kPacket, 0, wire::encode_roster({1, 2, 3, {{1, 0, 0, "Host"}, {2, 0x0100007F, 29761, "Me"}}}));
+  event(join, kPacket, 0 | keyed | (2 << 3), wire::encode_relayed(1, game));
+  event(join, kPacket, 0 | (1 << 3), wire::encode_relayed(1, text));
+  event(join, kConnect, 3, {});
+  event(join, kPacket, 3, wire::encode_hello({2, "Other"}));
+  event(join, kPacket, 3, wire::encode_hello({2, "Other"}));
+  event(join, kLeave, 0, {});
+  event(join, kTake, 0, {});
+  put("session_stream", "join.bin", join);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,5 +378,7 @@ int main(int argc, char** argv) {
   written_seeds(source, kit);
   session_control_seeds();
   net_receive_seeds();
+  media_seeds(kit);
+  session_stream_seeds();
   return 0;
 }

@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DVEXOR_WERROR=ON >/dev/null
+source scripts/compiler_cache.sh
+cmake -S . -B build -G Ninja -DVEXOR_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build build -j"$(nproc)"

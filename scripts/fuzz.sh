@@ -21,11 +21,7 @@ jobs=${FUZZ_JOBS:-1}
 corpus=${FUZZ_CORPUS:-build-fuzz/corpus}
 
 bash scripts/install-deps.sh
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-fi
+source scripts/compiler_cache.sh
 # Light optimisation and line tables only: stacks stay readable, the build
 # stays short.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXOR_FUZZ=ON "${launcher[@]}" \
@@ -47,6 +43,7 @@ options_of() {
     brain_compiler | brain_run) echo "-max_len=4096 -dict=$seeds/brain.dict" ;;
     x_text | x_binary | x_compressed) echo "-max_len=8192 -dict=$seeds/x.dict" ;;
     project) echo "-max_len=16384" ;;
+    media) echo "-max_len=32768" ;;
     ground_map) echo "-max_len=98304" ;;
     collision_map) echo "-max_len=65600" ;;
     *) echo "-max_len=16384" ;;

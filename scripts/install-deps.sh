@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev libopenal-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfluidsynth-dev timgm6mb-soundfont libenet-dev fonts-liberation xvfb xauth
-  clang libclang-rt-dev)  # clang and its libFuzzer runtime build the fuzz targets
+  clang libclang-rt-dev  # clang and its libFuzzer runtime build the fuzz targets
+  ccache)                # rebuilds of unchanged sources come from the cache
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-cmake -S . -B build-asan -G Ninja -DVEXOR_ASAN=ON -DVEXOR_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+source scripts/compiler_cache.sh
+cmake -S . -B build-asan -G Ninja -DVEXOR_ASAN=ON -DVEXOR_WERROR=ON -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target vexor_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   build-asan/tests/vexor_tests --gtest_brief=1

@@ -58,7 +58,9 @@ VEXOR_BUILTIN(builtin_machine_element_find) { return find_element(a1, a2, 1, a4,
 VEXOR_BUILTIN(builtin_str_send) {
   NetState& net = net_state();
   std::string text;
-  if (!net.connected || !net.send_text || !text_argument(a1, &text) || text.empty()) return 0;
+  // A text with mask 0 is not sent: no poll could take it, and it would
+  // hold every later text behind it.
+  if (!net.connected || !net.send_text || a2 == 0 || !text_argument(a1, &text) || text.empty()) return 0;
   return net.send_text(text, a2) ? -1 : 0;
 }
 

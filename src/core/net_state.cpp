@@ -28,6 +28,7 @@ void net_state_reset() {
   n.send_countdown = 0;
   n.texts.clear();
   n.sync_flags.fill(0);
+  n.owners.fill(0);
   n.last_element = -1;
   n.outgoing.fill(OutgoingState{});
   n.bytes_sent = 0;
@@ -75,7 +76,8 @@ void net_forget_machine(int machine) {
 
 bool net_owns(int owner) {
   const NetState& n = net_state();
-  return owner == n.machine_number.load() || (owner == 0 && n.host.load());
+  if (owner == 0) return n.host.load();
+  return owner == n.machine_number.load();
 }
 
 }  // namespace vexor

@@ -75,6 +75,9 @@ struct NetState {
   // The synchronisation flags of the running project's elements and the
   // index of its last element, as the receive thread checks records against.
   std::array<int32_t, kMaxElements> sync_flags{};
+  // Their owners (`machine_number`), against which a sender's right to a
+  // record is checked.
+  std::array<int32_t, kMaxElements> owners{};
   int last_element = -1;
 
   // Main thread only.
@@ -109,7 +112,9 @@ void net_decay_activity();
 void net_forget_machine(int machine);
 
 // The side's own entries: on the host those of machine 0 and of its own
-// number, elsewhere those of its own number.
+// number, elsewhere those of its own number. Machine 0 is the host's alone:
+// a machine that does not host owns no entry of 0, even while its own
+// number is still 0.
 bool net_owns(int owner);
 
 }  // namespace vexor

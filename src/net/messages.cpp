@@ -83,7 +83,14 @@ std::vector<uint8_t> build_text_message(std::string_view text, int32_t mask) {
   return out;
 }
 
-GameVerdict receive_game_message(std::span<const uint8_t> bytes) {
+int claimed_machine(std::span<const uint8_t> bytes) {
+  const NetState& n = net_state();
+  if (bytes.size() < kGameHeaderBytes || load_le_int32(bytes.data()) != n.session_key) return -1;
+  const int machine = load_le16(bytes.data() + 4);
+  return machine > kMaxMachine ? -1 : machine;
+}
+
+GameVerdict receive_game_message(std::span<const uint8_t> bytes, const SenderRights& rights) {
   NetState& n = net_state();
   if (bytes.size() < kGameHeaderBytes) return GameVerdict::kTooShort;
   if (load_le_int32(bytes.data()) != n.session_key) {
@@ -109,6 +116,7 @@ GameVerdict receive_game_message(std::span<const uint8_t> bytes) {
         const size_t entry = offset / sizeof(SharedVariable);
         // Only the value word of an entry of this project's table.
         if (offset % sizeof(SharedVariable) != 0 || entry >= n.shared.size()) continue;
+        if (!rights.may_drive(n.shared[entry].owner())) continue;
         n.shared[entry].value = load_le_int32(bytes.data() + at + 4);
       }
       break;
@@ -118,9 +126,11 @@ GameVerdict receive_game_message(std::span<const uint8_t> bytes) {
     if (!sync::takes_part(flags)) break;
     const size_t size = record_bytes(flags);
     if (at + size > bytes.size()) break;  // a cut record is not used
-    auto& slot = n.slots[static_cast<size_t>(index)];
-    std::memcpy(&slot[1], bytes.data() + at, size);
-    slot[0] = kSlotFresh;
+    if (rights.may_drive(n.owners[static_cast<size_t>(index)])) {
+      auto& slot = n.slots[static_cast<size_t>(index)];
+      std::memcpy(&slot[1], bytes.data() + at, size);
+      slot[0] = kSlotFresh;
+    }
     at += size;
   }
   // Heard from every active peer since the last send: answer at the next
@@ -137,7 +147,7 @@ GameVerdict receive_game_message(std::span<const uint8_t> bytes) {
 
 bool receive_text_message(std::span<const uint8_t> bytes) {
   NetState& n = net_state();
-  if (bytes.size() < kTextHeaderBytes || !n.connected) return false;
+  if (bytes.size() < kTextHeaderBytes || !n.connected || load_le32(bytes.data() + 4) == 0) return false;
   const auto* text = reinterpret_cast<const char*>(bytes.data() + kTextHeaderBytes);
   // A text without its zero ends where the message does.
   const size_t length = ::strnlen(text, bytes.size() - kTextHeaderBytes);

@@ -36,13 +36,28 @@ std::vector<uint8_t> build_text_message(std::string_view text, int32_t mask);
 // How a received game message was taken.
 enum class GameVerdict { kApplied, kTooShort, kForeignKey, kBadMachine };
 
+// The records a sender may set: of elements and shared globals owned by
+// machine 0 only when it hosts the session, of those owned by another
+// number only when that number is bound to it.
+struct SenderRights {
+  bool hosts = false;
+  int machine = -1;  // the number bound to the sender; -1 for none
+  bool may_drive(int owner) const { return owner == 0 ? hosts : owner == machine; }
+};
+
+// The machine number a game message claims; -1 when it is too short, has
+// another session key or names no machine.
+int claimed_machine(std::span<const uint8_t> bytes);
+
 // Applies a game message to the network state (slots, shared values,
 // activity). Every count, index and length in it is checked; a record or
-// pair that does not fit is not used and ends the message.
-GameVerdict receive_game_message(std::span<const uint8_t> bytes);
+// pair that does not fit is not used and ends the message. Records the
+// sender has no right to are passed over; the message still counts as
+// activity of the machine it claims.
+GameVerdict receive_game_message(std::span<const uint8_t> bytes, const SenderRights& rights);
 
-// Appends a text message to the text queue; false when it is malformed or
-// does not fit.
+// Appends a text message to the text queue; false when it is malformed, has
+// mask 0 (no poll could ever take it) or does not fit.
 bool receive_text_message(std::span<const uint8_t> bytes);
 
 }  // namespace vexor::net

@@ -10,16 +10,24 @@
 #include "net/connection_dialog.h"
 #include "net/session_link.h"
 #include "platform/fs/fs.h"
+#include "ui/polling.h"
 
 namespace vexor::net {
 
 namespace {
 
 constexpr int kSearchWaitMs = 1000;
+constexpr int kEscScanCode = 1;
 
 bool failed(std::string_view text) {
   message_box(text, {" OK "});
   return false;
+}
+
+// Esc in the window ends the search; the key is read between attempts.
+bool search_cancelled() {
+  if (ui::driver() == ui::Driver::kNoScript) return false;
+  return ui::poll_pass().scan_code == kEscScanCode;
 }
 
 uint16_t port_of(int32_t port) {
@@ -48,7 +56,7 @@ bool connect_from_settings(const NetworkSettings& s) {
   const std::string player = s.player_name.empty() ? default_player_name() : s.player_name;
 
   std::optional<session::SessionInfo> found;
-  for (int32_t attempt = 0; attempt < s.timeout && !found; ++attempt) {
+  for (int32_t attempt = 0; attempt < s.timeout && !found && !search_cancelled(); ++attempt) {
     std::string error;
     // The search itself waits a second for answers.
     for (const session::SessionInfo& info : p->find_sessions(target, kSearchWaitMs, &error))

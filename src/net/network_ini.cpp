@@ -1,5 +1,7 @@
 #include "net/network_ini.h"
 
+#include <algorithm>
+
 #include "builtins/strings.h"
 #include "platform/profile/profile.h"
 
@@ -16,7 +18,7 @@ NetworkSettings parse_network_ini(std::string_view text) {
   NetworkSettings s;
   s.connection = get_int("Connection");
   s.mode = get_int("Mode");
-  s.timeout = get_int("Timeout");
+  s.timeout = std::clamp<int32_t>(get_int("Timeout"), 0, kMaxTimeout);
   s.ip_address = get_text("IPAddress");
   s.port = get_int("PortNumber");
   s.session_name = get_text("SessionName");

@@ -1,6 +1,7 @@
 #include "net/session_link.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -28,9 +29,17 @@ struct Link {
   std::thread receiver;
   std::atomic<bool> stopping{false};
   // Receive thread only: the machine number each player last sent game
-  // messages with, so that a player's departure can be put on its machine.
+  // messages with, so that a player's departure can be put on its machine;
+  // at most kMaxTrackedPlayers of them, whatever ids a host relays.
   std::map<session::PlayerId, int> machine_of;
+  // The player each machine number is bound to: the first to send with it,
+  // until it leaves or sends with another number. Machine 0 is never bound:
+  // it is whoever hosts.
+  std::array<session::PlayerId, kMaxMachine + 1> bound{};
+  std::atomic<size_t> tracked{0};  // machine_of's size, for anyone to read
 };
+
+constexpr size_t kMaxTrackedPlayers = 2 * session::kMaxPlayers;
 
 Link& link() {
   static Link l;
@@ -65,6 +74,7 @@ void open_session(std::unique_ptr<session::Session> session, bool host) {
   Link& l = link();
   l.session = std::move(session);
   l.machine_of.clear();
+  l.bound.fill(session::kSystem);
   trace_open();
   n.host = host;
   n.send_text = send_text;
@@ -83,12 +93,17 @@ void close_session() {
     l.receiver.join();
   }
   l.session.reset();
+  l.machine_of.clear();
+  l.bound.fill(session::kSystem);
+  l.tracked = 0;
   trace_close();
   if (subsystem_hooks().global_set_network == global_set_hook) subsystem_hooks().global_set_network = nullptr;
   net_state_reset();
 }
 
 bool session_open() { return link().session != nullptr; }
+
+size_t tracked_players() { return link().tracked; }
 
 namespace {
 
@@ -100,6 +115,7 @@ void player_gone(session::PlayerId player) {
   if (found == l.machine_of.end()) return;
   const int machine = found->second;
   l.machine_of.erase(found);
+  if (l.bound[static_cast<size_t>(machine)] == player) l.bound[static_cast<size_t>(machine)] = session::kSystem;
   const bool shared = std::any_of(l.machine_of.begin(), l.machine_of.end(),
                                   [machine](const auto& entry) { return entry.second == machine; });
   if (shared) return;
@@ -121,6 +137,30 @@ void players_gone_from_roster() {
   for (session::PlayerId player : gone) player_gone(player);
 }
 
+// What `player`, sending as `machine`, may set; notes the number it sends
+// with and binds the number to it when no one holds it.
+net::SenderRights claim(session::PlayerId player, int machine) {
+  Link& l = link();
+  auto known = l.machine_of.find(player);
+  if (known == l.machine_of.end() && l.machine_of.size() >= kMaxTrackedPlayers) {
+    players_gone_from_roster();
+    if (l.machine_of.size() < kMaxTrackedPlayers) known = l.machine_of.emplace(player, machine).first;
+  } else if (known == l.machine_of.end()) {
+    known = l.machine_of.emplace(player, machine).first;
+  }
+  net::SenderRights rights;
+  rights.hosts = l.session && player == l.session->host_player();
+  // A player not noted (the table is full of players still present) binds nothing.
+  if (known == l.machine_of.end()) return rights;
+  const auto previous = static_cast<size_t>(known->second);
+  if (known->second != machine && l.bound[previous] == player) l.bound[previous] = session::kSystem;
+  known->second = machine;
+  session::PlayerId& holder = l.bound[static_cast<size_t>(machine)];
+  if (machine != 0 && holder == session::kSystem) holder = player;
+  if (machine != 0 && holder == player) rights.machine = machine;
+  return rights;
+}
+
 }  // namespace
 
 void dispatch(const session::Message& m) {
@@ -133,6 +173,7 @@ void dispatch(const session::Message& m) {
       return;
     case session::MessageKind::kPlayerLeft:
       player_gone(m.from);
+      link().tracked = link().machine_of.size();
       return;
     case session::MessageKind::kPlayerJoined:
       return;
@@ -141,8 +182,10 @@ void dispatch(const session::Message& m) {
   }
   if (m.bytes.size() < 4) return;
   if (load_le32(m.bytes.data()) != 0) {
-    if (receive_game_message(m.bytes) != GameVerdict::kApplied) return;
-    link().machine_of[m.from] = load_le16(m.bytes.data() + 4);
+    const int machine = claimed_machine(m.bytes);
+    const SenderRights rights = machine >= 0 ? claim(m.from, machine) : SenderRights{};
+    link().tracked = link().machine_of.size();
+    if (receive_game_message(m.bytes, rights) != GameVerdict::kApplied) return;
     trace_received(m.bytes.size());
   } else {
     receive_text_message(m.bytes);

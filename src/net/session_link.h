@@ -3,6 +3,7 @@
 // state, and the sending of game and text messages.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/session/session.h"
@@ -22,6 +23,10 @@ void open_session(std::unique_ptr<session::Session> session, bool host);
 // unconnected afterwards.
 void close_session();
 bool session_open();
+
+// How many players the receive thread keeps a machine number for; it never
+// passes twice the player limit, whatever sender ids arrive.
+size_t tracked_players();
 
 // One message as the receive thread dispatches it.
 void dispatch(const session::Message& message);

@@ -19,6 +19,7 @@
 #include "core/screenshot.h"
 #include "platform/fs/fs.h"
 #include "platform/media/media_audio.h"
+#include "platform/media/media_file.h"
 #include "platform/media/video_reader.h"
 #include "present/sound.h"
 
@@ -58,11 +59,19 @@ bool is_midi(const std::string& path) {
   return ext == "mid" || ext == "midi";
 }
 
-// The file a brain names, when it names one that exists.
-std::optional<std::string> existing_file(const std::string& name) {
+// The file a brain names, when it names one that exists and can be read as
+// media: a pipe, a device or a file past the media size limit is refused
+// here with a message (and again by the decoders' own open, should it be
+// swapped in between).
+std::optional<std::string> existing_file(const std::string& name, const char* builtin) {
   if (name.empty()) return std::nullopt;
   std::string path = fs::resolve(name);
-  if (fs::is_directory(path) || !fs::opens_for_reading(path)) return std::nullopt;
+  if (!fs::exists(path) || fs::is_directory(path)) return std::nullopt;
+  std::string error;
+  if (!media::open_media_file(path, &error)) {
+    report(std::string(builtin) + ": " + error);
+    return std::nullopt;
+  }
   return path;
 }
 
@@ -200,9 +209,9 @@ bool play_once(media::VideoReader* video, const std::optional<media::Pcm>& track
 
 // A new cut-scene or song replaces whatever task was running, and keys
 // pressed before it must not stop it. The file's path, or nothing (and no
-// change) when there is no such file.
-std::optional<std::string> prepare_playback(const std::string& file) {
-  std::optional<std::string> path = existing_file(file);
+// change) when there is no such file or it is refused.
+std::optional<std::string> prepare_playback(const std::string& file, const char* builtin) {
+  std::optional<std::string> path = existing_file(file, builtin);
   if (!path) return std::nullopt;
   stop_program_task();
   media_stop_task();
@@ -224,7 +233,7 @@ void media_start_run() { media_state().window = PlayWindow{}; }
 void media_end_run() { media_stop_task(); }
 
 void media_play(const std::string& file) {
-  const std::optional<std::string> path = prepare_playback(file);
+  const std::optional<std::string> path = prepare_playback(file, "play");
   if (!path) return;
 
   std::string error;
@@ -255,7 +264,7 @@ void media_play(const std::string& file) {
 }
 
 void media_play_task(const std::string& file) {
-  const std::optional<std::string> path = prepare_playback(file);
+  const std::optional<std::string> path = prepare_playback(file, "play_task");
   if (!path) return;
 
   std::string error;

@@ -173,7 +173,11 @@ void network_project_loaded() {
   std::lock_guard<std::mutex> hold(n.lock);
   n.last_element = last;
   n.sync_flags.fill(0);
-  for (int i = 0; i <= last && i < kMaxElements; ++i) n.sync_flags[i] = arena().elements[i].sync_flags;
+  n.owners.fill(0);
+  for (int i = 0; i <= last && i < kMaxElements; ++i) {
+    n.sync_flags[i] = arena().elements[i].sync_flags;
+    n.owners[i] = arena().elements[i].machine_number;
+  }
   for (auto& slot : n.slots) slot.fill(kSlotEmpty);
   n.shared.clear();
   for (size_t k = 0; k < loaded.synced_globals.size() && k < kMaxSharedVariables; ++k)

@@ -27,50 +27,65 @@ bool matches(const std::string& name, std::string_view mask) {
   return n == m;
 }
 
+DirEntry make_entry(std::string name, bool folder, long long size) {
+  DirEntry e;
+  e.text = lower((folder ? std::string(kDirPrefix) : std::string()) + name + "|" + std::to_string(size));
+  e.name = std::move(name);
+  e.folder = folder;
+  e.size = size;
+  return e;
+}
+
+// By the lower-cased text; names that differ only in case keep a fixed order.
+bool before(const DirEntry& a, const DirEntry& b) {
+  if (a.text != b.text) return a.text < b.text;
+  return a.name < b.name;
+}
+
 }  // namespace
 
-std::optional<std::vector<std::string>> list_folder(std::string_view folder, std::string_view mask) {
+std::optional<DirListing> list_folder(std::string_view folder, std::string_view mask) {
   namespace sfs = std::filesystem;
   std::error_code ec;
   const std::string path = fs::resolve(folder);
   sfs::directory_iterator it(path.empty() ? "." : path, ec);
   if (ec) return std::nullopt;
-  std::vector<std::string> folders, files;
+  DirListing out;
   for (; it != sfs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    const std::string name = it->path().filename().string();
+    std::string name = it->path().filename().string();
     if (name == "." || name == "..") continue;
     std::error_code e2;
     if (it->is_directory(e2)) {
-      folders.push_back(std::string(kDirPrefix) + name + "|0");
+      out.entries.push_back(make_entry(std::move(name), true, 0));
     } else if (matches(name, mask)) {
       const auto size = it->file_size(e2);
-      files.push_back(name + "|" + std::to_string(e2 ? 0 : size));
+      out.entries.push_back(make_entry(std::move(name), false, e2 ? 0 : static_cast<long long>(size)));
     }
   }
-  std::vector<std::string> out = std::move(folders);
-  out.insert(out.end(), files.begin(), files.end());
-  if (out.size() > kListCapacity) out.resize(kListCapacity);
-  for (std::string& e : out) e = lower(e);
-  std::sort(out.begin(), out.end());
+  std::vector<DirEntry>& e = out.entries;
+  if (e.size() > kListCapacity) {
+    std::partial_sort(e.begin(), e.begin() + kListCapacity, e.end(), before);
+    e.resize(kListCapacity);
+    out.truncated = true;
+  } else {
+    std::sort(e.begin(), e.end(), before);
+  }
   return out;
 }
 
-std::string entry_name(std::string_view entry) {
-  std::string_view e = entry.substr(0, entry.rfind('|'));
-  if (e.substr(0, kDirPrefix.size()) == kDirPrefix) e.remove_prefix(kDirPrefix.size());
-  return std::string(e);
+std::string printable(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = kReplacementChar;
+  return shown;
 }
 
-long long entry_size(std::string_view entry) {
-  const size_t bar = entry.rfind('|');
-  if (bar == std::string_view::npos) return 0;
-  long long v = 0;
-  for (char c : entry.substr(bar + 1))
-    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-  return v;
+std::string shown_name(const DirEntry& entry) {
+  std::string_view text = entry.text;
+  text = text.substr(0, text.rfind('|'));
+  if (entry.folder) text.remove_prefix(kDirPrefix.size());
+  return printable(text);
 }
-
-bool entry_is_folder(std::string_view entry) { return entry.substr(0, kDirPrefix.size()) == kDirPrefix; }
 
 }  // namespace vexor::ui

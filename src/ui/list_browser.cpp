@@ -29,6 +29,12 @@ std::string with_slash(std::string folder) {
   return folder;
 }
 
+DirEntry note_row(std::string_view text) {
+  DirEntry e;
+  e.text = std::string(text);
+  return e;
+}
+
 std::string parent_of(const std::string& folder) {
   if (folder.size() <= 1) return folder;
   const size_t cut = folder.rfind('/', folder.size() - 2);
@@ -38,7 +44,9 @@ std::string parent_of(const std::string& folder) {
 struct Browser {
   ListBrowserLayout l = list_browser_layout();
   std::string folder, mask;
-  std::vector<std::string> entries;
+  // The listing's entries, then a row saying the list was cut, or the one
+  // row saying the folder holds nothing: rows without a name choose nothing.
+  std::vector<DirEntry> entries;
   int top = 0;  // first entry shown
   int slots[1 + kRootCount] = {};
 
@@ -46,8 +54,9 @@ struct Browser {
   bool load() {
     auto listed = list_folder(folder, mask);
     if (!listed) return false;
-    entries = std::move(*listed);
-    if (entries.empty()) entries.push_back("(No files found)|0");
+    entries = std::move(listed->entries);
+    if (listed->truncated) entries.push_back(note_row(kListTruncated));
+    if (entries.empty()) entries.push_back(note_row("(No files found)"));
     top = 0;
     return true;
   }
@@ -79,13 +88,16 @@ struct Browser {
     print_centred(folder, (l.window_x1 + l.window_x2) / 2, l.window_y1 + 36 + line_height());
     fill_rect(l.list_x, l.list_y, l.list_x + l.list_w - 1, l.list_y + l.list_h - 1, background);
     for (int i = 0; i < kBrowserRows && top + i < static_cast<int>(entries.size()); ++i) {
-      const std::string& e = entries[top + i];
-      const std::string shown = entry_is_folder(e) ? e.substr(0, e.rfind('|')) : entry_name(e);
+      const DirEntry& e = entries[top + i];
+      const std::string shown = e.name.empty() ? e.text : (e.folder ? std::string(kDirPrefix) : "") + shown_name(e);
+      // A long name stops short of its size, or of the list's right edge.
+      const std::string digits = e.size ? std::to_string(e.size) : "";
+      const int size_x = l.list_x + 40 * l.avg - text_width(digits);
+      const int room = (e.size ? size_x - 2 * l.avg : l.list_x + l.list_w - 2) - (l.list_x + 2);
       locate(l.list_x + 2, l.row_y(i));
-      print(shown);
-      if (const long long size = entry_size(e)) {
-        const std::string digits = std::to_string(size);
-        locate(l.list_x + 40 * l.avg - text_width(digits), l.row_y(i));
+      print(clip_to_width(shown, room));
+      if (e.size) {
+        locate(size_x, l.row_y(i));
         print(digits);
       }
     }
@@ -132,7 +144,7 @@ std::string list_browser(std::string_view start_folder, std::string_view mask) {
   b.mask = std::string(mask);
   if (!b.load()) {
     b.folder = browser_root(0);
-    if (!b.load()) b.entries = {"(No files found)|0"};
+    if (!b.load()) b.entries = {note_row("(No files found)")};
   }
   b.draw_frame_and_buttons();
   b.draw_list();
@@ -149,7 +161,7 @@ std::string list_browser(std::string_view start_folder, std::string_view mask) {
     if (k.scan_code == kEsc || ((mouse & 1) && hit == kHitCloseBox)) break;
     if (k.typed.size() == 1 && k.typed[0] >= 'a' && k.typed[0] <= 'z') {
       for (size_t i = 0; i < b.entries.size(); ++i)
-        if (!b.entries[i].empty() && b.entries[i][0] == k.typed[0]) {
+        if (!b.entries[i].text.empty() && b.entries[i].text[0] == k.typed[0]) {
           b.top = std::min(static_cast<int>(i), b.last_top());
           changed = true;
           break;
@@ -198,12 +210,14 @@ std::string list_browser(std::string_view start_folder, std::string_view mask) {
       const int index = b.top + (p.y - l.list_y) / l.row;
       if (index >= static_cast<int>(b.entries.size())) {
         b.top = 0;
-      } else if (entry_is_folder(b.entries[index])) {
+      } else if (const DirEntry& e = b.entries[index]; e.name.empty()) {
+        // a note row: nothing to choose
+      } else if (e.folder) {
         const std::string keep = b.folder;
-        b.folder += entry_name(b.entries[index]) + "/";
+        b.folder += e.name + "/";
         if (!b.load()) b.folder = keep;
-      } else if (b.entries[index] != "(No files found)|0") {
-        result = b.folder + entry_name(b.entries[index]);
+      } else {
+        result = b.folder + e.name;
         break;
       }
       changed = true;

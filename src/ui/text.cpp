@@ -1,5 +1,8 @@
 #include "ui/text.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ui/bitmap_font.h"
 #include "ui/canvas.h"
 
@@ -46,24 +49,40 @@ std::vector<std::string> fill_lines(std::string_view text, int limit) {
   return lines;
 }
 
+// Pixels the pen moves for character k, as text widths count it. A font's
+// metric tables hold any 32-bit values, so the sum is taken in 64 bits.
+int64_t advance(const BitmapFont& f, unsigned char k) {
+  if (f.width_mode == font_file::kFixedCells) return 8;
+  if (k == ' ') return f.space_width;
+  if (f.width_mode == font_file::kProportional) return f.widths[k] + f.spacing;
+  return int64_t{f.metric_a[k]} + f.metric_b[k] + f.spacing;
+}
+
+// Wider than any canvas by far, yet small enough that sums, differences and
+// halves of widths and pen positions stay inside an int.
+constexpr int64_t kMaxTextWidth = 1 << 24;
+
+int clamp_pen(int64_t at) { return static_cast<int>(std::clamp(at, -kMaxTextWidth, kMaxTextWidth)); }
+
 }  // namespace
 
 std::vector<std::string> split_lines(std::string_view text) { return split(text, '|'); }
 
 int text_width(std::string_view text) {
   const BitmapFont& f = current_font();
-  int width = 0;
-  for (unsigned char k : text) {
-    if (f.width_mode == font_file::kFixedCells)
-      width += 8;
-    else if (k == ' ')
-      width += f.space_width;
-    else if (f.width_mode == font_file::kProportional)
-      width += f.widths[k] + f.spacing;
-    else
-      width += f.metric_a[k] + f.metric_b[k] + f.spacing;
+  int64_t width = 0;
+  for (unsigned char k : text) width = std::clamp(width + advance(f, k), -kMaxTextWidth, kMaxTextWidth);
+  return static_cast<int>(width);
+}
+
+std::string_view clip_to_width(std::string_view text, int width) {
+  const BitmapFont& f = current_font();
+  int64_t used = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    used = std::clamp(used + advance(f, static_cast<unsigned char>(text[i])), -kMaxTextWidth, kMaxTextWidth);
+    if (used > width) return text.substr(0, i);
   }
-  return width;
+  return text;
 }
 
 int line_height() {
@@ -83,11 +102,11 @@ void print(std::string_view text) {
   if (!f.loaded) return;
   for (unsigned char k : text) {
     if (k == ' ') {
-      c.pen_x += f.space_width;
+      c.pen_x = clamp_pen(int64_t{c.pen_x} + f.space_width);
     } else if (k == '\r') {
       c.pen_x = 0;
     } else if (k == '\n') {
-      c.pen_y += f.line_gap + f.height;
+      c.pen_y = clamp_pen(int64_t{c.pen_y} + f.line_gap + f.height);
     } else {
       const int w = f.widths[k];
       if (c.pen_x < 0 || c.pen_x + w >= c.width || c.pen_y < 0 || c.pen_y + f.height >= c.height) continue;

@@ -11,6 +11,8 @@ namespace vexor::ui {
 inline constexpr int kWrapWidth = 560;
 
 int text_width(std::string_view text);
+// The longest beginning of the text that is at most `width` pixels wide.
+std::string_view clip_to_width(std::string_view text, int width);
 int line_height();
 void locate(int x, int y);
 // Draws at the pen in the current colour; the pen advances.

@@ -45,9 +45,11 @@ std::string without_extension(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// The file name centred at the cell's bottom in white, outlined in black.
+// The file name centred at the cell's bottom in white, outlined in black,
+// cut to the cell's width.
 void cell_caption(const std::string& name, int x, int y) {
-  const std::string shown = without_extension(name);
+  const std::string whole = without_extension(name);
+  const std::string_view shown = clip_to_width(whole, kCellW - 4);
   set_colour(0);
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
@@ -67,8 +69,8 @@ void preview(int kind, const std::string& path, const std::string& name, int x1,
     case 11: model_preview(path, true, x1, y1, x2, y2); break;
     case -4: model_preview(path, false, x1, y1, x2, y2); break;
     case -2: case -3: case -5: case -6: {
-      std::string text = description_text(path);
-      while (!text.empty() && text_width(text) > kDescriptionWidth) text.pop_back();
+      const std::string whole = description_text(path);
+      const std::string_view text = clip_to_width(whole, kDescriptionWidth);
       set_colour(255);
       paragraph(text, x1 + 2, y1 + 2, x2 - 2, y2 - 22);
       break;
@@ -81,16 +83,21 @@ void preview(int kind, const std::string& path, const std::string& name, int x1,
 struct Screen {
   int kind;
   std::string folder, title;
-  std::vector<std::string> files;
+  std::vector<DirEntry> files;
+  bool truncated = false;  // the folder held more than a listing takes
   int pages = 1;
   int prev_slot = -1, next_slot = -1, folder_slot = -1;
 
   void list() {
     files.clear();
-    if (auto listed = list_folder(folder, thumbnail_mask(kind)))
-      for (const std::string& e : *listed)
-        if (!entry_is_folder(e)) files.push_back(entry_name(e));
-    std::sort(files.begin(), files.end());
+    truncated = false;
+    if (auto listed = list_folder(folder, thumbnail_mask(kind))) {
+      truncated = listed->truncated;
+      for (DirEntry& e : listed->entries)
+        if (!e.folder) files.push_back(std::move(e));
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const DirEntry& a, const DirEntry& b) { return shown_name(a) < shown_name(b); });
     pages = files.empty() ? 1 : (static_cast<int>(files.size()) - 1) / kCells + 1;
     thumbnail_page() = std::clamp(thumbnail_page(), 0, pages - 1);
   }
@@ -113,6 +120,10 @@ struct Screen {
     fill_rect(244, 42, 396, 64, sheet.colour(scheme::kWindow));
     set_colour(sheet.colour(scheme::kMessageText));
     print_centred("Page " + std::to_string(thumbnail_page() + 1) + " of " + std::to_string(pages), 320, 52);
+    if (truncated) {
+      set_colour(255);
+      print_centred(kListTruncated, 320, 470);
+    }
     for (int c = 0; c < kCells; ++c) {
       const int x = kCellX[c % 3], y = kCellY[c / 3];
       frame(FrameStyle::kSunken, x - 4, y - 4, x + kCellW, y + kCellH);
@@ -131,11 +142,11 @@ struct Screen {
       fill_rect(x, y, x + kCellW - 1, y + kCellH - 1, 0);
       if (i < files.size()) {
         // A preview that brings the engine down leaves the file's name here.
-        const std::string path = folder + files[i];
+        const std::string path = folder + files[i].name;
         fs::write_atomic(crash_note, path + "\r\n", fs::Sync::kScratch);
-        preview(kind, path, files[i], x, y, x + kCellW - 1, y + kCellH - 1);
+        preview(kind, path, files[i].name, x, y, x + kCellW - 1, y + kCellH - 1);
         fs::remove_file(crash_note);
-        cell_caption(files[i], x, y);
+        cell_caption(shown_name(files[i]), x, y);
       }
       present();
       if (driver() == Driver::kPerson) {
@@ -230,10 +241,10 @@ std::string thumbnail_browser(std::string_view start_path, int kind, std::string
       }
       const int file = (mouse || k.scan_code == kDelete) ? s.cell_under_pointer() : -1;
       if (file >= 0) {
-        const std::string name = s.files[static_cast<size_t>(file)];
+        const std::string name = s.files[static_cast<size_t>(file)].name;
         if (mouse & 2) {
           wait_release();
-          if (choice_box("Do you really want to PERMANENTLY ERASE " + name + "?", " NO! ", " YES ") == 2)
+          if (choice_box("Do you really want to PERMANENTLY ERASE " + printable(name) + "?", " NO! ", " YES ") == 2)
             s.erase(name);
           restart = true;
           break;

@@ -4,8 +4,11 @@
 // as the play task; damaged files are refused and the run goes on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -257,6 +260,64 @@ TEST_F(CutsceneRunTest, DamagedFilesAreRefusedAndTheRunGoesOn) {
   const std::vector<long long> without_font = dump_globals(dump);
   ASSERT_GE(without_font.size(), 3u);
   EXPECT_EQ(without_font[1], 0);
+}
+
+// Files that make a demuxer follow other files, or block the reader: a
+// playlist or a concatenation naming itself (followed without end, memory
+// growing by the second) and pipes (opening one waits for a writer for
+// good). Each is refused at once with a message; the run goes on to its end
+// and writes its dump.
+TEST_F(CutsceneRunTest, PlaylistsAndPipesAreRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    const char* text;   // x.avi's text; null: x.avi is a pipe
+    bool pipe_segment;  // seg.avi is a pipe
+  };
+  const Case cases[] = {
+      {"an HLS playlist naming itself", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nx.avi\n", false},
+      {"an HLS media playlist naming itself", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nx.avi\n", false},
+      {"a concatenation naming itself", "ffconcat version 1.0\nfile x.avi\nfile x.avi\n", false},
+      {"a pipe", nullptr, false},
+      {"a concatenation naming a pipe", "ffconcat version 1.0\nfile seg.avi\n", true},
+  };
+  constexpr int kSteps = 12;
+  const std::string brain =
+      "global_set(0,timer(element))\r\n"
+      "if timer(element)=5\r\nplay(\"x.avi\")\r\nendif\r\n"
+      "if timer(element)=6\r\nplay_task(\"x.avi\")\r\nglobal_set(1,play_task_status())\r\nendif\r\n";
+  write_project(dir, "p", {{"Viewer", brain}});
+  // One case; an ASSERT ends the case, not the whole table.
+  auto check = [&](const Case& c) {
+    std::filesystem::remove(dir.file("x.avi"));
+    std::filesystem::remove(dir.file("seg.avi"));
+    std::filesystem::remove(dir.file("dump.json"));
+    if (c.text) {
+      dir.write("x.avi", c.text);
+    } else {
+      ASSERT_EQ(::mkfifo(dir.file("x.avi").c_str(), 0644), 0);
+    }
+    if (c.pipe_segment) {
+      ASSERT_EQ(::mkfifo(dir.file("seg.avi").c_str(), 0644), 0);
+    }
+    const WatchedRun run = run_vexor_watched(
+        dir.path(), {"run", "p.prj", "--headless", "--steps", std::to_string(kSteps), "--dump-state", "dump.json"},
+        60, 1024);
+    EXPECT_FALSE(run.killed) << "hung or grew to " << run.peak_rss_mb << " MB";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_LT(run.peak_rss_mb, 300);
+    EXPECT_NE(run.errors.find("play: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("x.avi"), std::string::npos) << run.errors;
+    dump = dir.read("dump.json");
+    EXPECT_EQ(dump_int(dump, "logic_steps"), kSteps);
+    const std::vector<long long> g = dump_globals(dump);
+    ASSERT_GE(g.size(), 2u) << "no dump";
+    EXPECT_EQ(g[0], timer_after(kSteps, 0)) << "no step passed in a refused play";
+    EXPECT_EQ(g[1], 0) << "no play task";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
+  }
 }
 
 }  // namespace

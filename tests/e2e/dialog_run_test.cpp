@@ -108,6 +108,26 @@ TEST_F(DialogRunTest, MsgBoxAnsweredByClickingTheSecondButton) {
   EXPECT_NE(dump.find("\"box_answers\": [2]"), std::string::npos);
 }
 
+// Two files whose names differ only in letter case list as the same text;
+// each row still hands back its own file's name, byte for byte.
+TEST_F(DialogRunTest, FileBoxReturnsTheNameOnDiskOfNamesDifferingInCase) {
+  dir.write("pick/upper.txt", "1");
+  dir.write("pick/Upper.TXT", "2");
+  const ui::ListBrowserLayout l = ui::list_browser_layout();
+  for (const auto& [row, name] : {std::pair{0, "Upper.TXT"}, std::pair{1, "upper.txt"}}) {
+    std::string dump;
+    ASSERT_EQ(run(once("s=str_create(300)\r\nt=str_create(300)\r\nstr_copy(s,\"pick\\\\\",0,-1)\r\n"
+                       "global_set(0,file_box(s,\"All files\",0))\r\n"
+                       "str_copy(t,s,str_len(s)-9,9)\r\nglobal_set(1,str_comp(t,\"" +
+                       std::string(name) + "\",1))\r\n"),
+                  click(2, l.list_x + 10, l.row_y(row) + l.row / 2), &dump),
+              0);
+    const std::vector<long long> globals = test::dump_globals(dump);
+    EXPECT_EQ(globals[0], -1) << name << " was chosen";
+    EXPECT_EQ(globals[1], 0) << "the path ends in " << name;
+  }
+}
+
 TEST_F(DialogRunTest, FileBoxChoosesAFileTwoFoldersDown) {
   // a/ holds b/ and a file; b/ holds c/ and d/; c/ holds 25 files, so the
   // one wanted is found by type-ahead.
@@ -118,8 +138,10 @@ TEST_F(DialogRunTest, FileBoxChoosesAFileTwoFoldersDown) {
   const ui::ListBrowserLayout l = ui::list_browser_layout();
   auto row = [&](int i) { return l.row_y(i) + l.row / 2; };
   const int x = l.list_x + 10;
-  const std::vector<std::string> in_c = *ui::list_folder(dir.file("a/b/c/"), "*.*");
-  const int target = static_cast<int>(std::find(in_c.begin(), in_c.end(), "target.txt|1") - in_c.begin());
+  const std::vector<ui::DirEntry> in_c = ui::list_folder(dir.file("a/b/c/"), "*.*")->entries;
+  const int target = static_cast<int>(
+      std::find_if(in_c.begin(), in_c.end(), [](const ui::DirEntry& e) { return e.name == "target.txt"; }) -
+      in_c.begin());
   const int top = std::min(target, static_cast<int>(in_c.size()) - ui::kBrowserRows);
   ASSERT_GT(top, 0) << "type-ahead must scroll";
   // In a/: b is row 0. In b/: d is row 1, Backspace goes back, c is row 0.

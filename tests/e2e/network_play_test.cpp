@@ -3,20 +3,31 @@
 // element moves on every client, a client's shared global reaches the host,
 // texts go to the others, a project with another key is noticed, and when
 // the host process is killed a client takes over and drives the host's
-// elements for the others.
+// elements for the others. Hostile peers: a crowd of connections that never
+// say hello, or say it without end, leaves the host's memory bounded and a
+// player still joins; a peer claiming the host's machine number moves
+// nothing.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/project_fixture.h"
+#include "platform/fs/byte_order.h"
+#include "platform/session/control_wire.h"
+#include "support/enet_flood.h"
+#include "support/enet_raw_peer.h"
 #include "support/temp_folder.h"
 
 namespace vexor {
@@ -190,6 +201,144 @@ TEST(NetworkPlay, WhenTheHostIsKilledAClientTakesOverAndDrivesTheHostsElements) 
   // and the follower's Red closes on the new host's within a centimetre.
   EXPECT_NEAR(follower.global(kRedXAt479), boss.global(kRedXAt479), kMetre / 100);
   EXPECT_EQ(follower.global(kNetworkMode), -1);
+}
+
+}  // namespace
+}  // namespace vexor
+
+namespace vexor {
+namespace {
+
+TEST(NetworkPlay, AClientThatKeepsMachineNumberZeroTakesTheHostsElement) {
+  const uint16_t port = free_udp_port();
+  const std::string text = project(0x23);
+  Machine host(text, true, port, nullptr), client(text, false, port, nullptr);
+  host.start(240);
+  pause_ms(300);
+  client.start(150);
+  EXPECT_EQ(client.wait(), 0);
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_EQ(client.global(kNetworkMode), -1);
+  EXPECT_EQ(host.red_x(), 6 * kMetre);
+  EXPECT_NEAR(client.red_x(), 6 * kMetre, 2000) << "Red is machine 0's: the host's, not the client's";
+}
+
+// Resident memory of a running process in kB; 0 once it is gone.
+long long resident_kb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+  return 0;
+}
+
+// The UDP ports a process has bound, from its sockets' inodes.
+std::vector<uint16_t> udp_ports_of(int pid) {
+  std::vector<std::string> inodes;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+  }
+  std::vector<uint16_t> ports;
+  std::ifstream table("/proc/net/udp");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    const auto colon = local.find(':');
+    if (colon != std::string::npos && std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+      ports.push_back(static_cast<uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
+  }
+  return ports;
+}
+
+// Silent connections against the host, more than it has places, and
+// connections that say hello without end against the client's own endpoint.
+TEST(NetworkPlay, AFloodOfStrangersLeavesBothMachinesBoundedAndAPlayerStillJoins) {
+  const uint16_t port = free_udp_port();
+  const std::string text = project(0x23);
+  Machine host(text, true, port, nullptr), client(text, false, port, kKeyA);
+  host.start(420);
+  pause_ms(300);
+  std::atomic<bool> stop{false};
+  long long host_kb = 0, client_kb = 0;
+  test::FloodResult silent, hellos;
+  std::thread crowd([&] { silent = test::run_flood({port, 150, false, 60000, 50000, 0}, &stop); });
+  pause_ms(1000);
+  client.start(150);
+  std::vector<uint16_t> client_ports;
+  for (int tries = 0; tries < 200 && client_ports.empty(); ++tries) {
+    pause_ms(50);
+    client_ports = udp_ports_of(client.pid);
+  }
+  // Past its search: the sockets left are its session's.
+  pause_ms(2000);
+  client_ports = udp_ports_of(client.pid);
+  ASSERT_FALSE(client_ports.empty());
+  std::vector<test::FloodResult> results(client_ports.size());
+  std::vector<std::thread> talkers;
+  for (size_t k = 0; k < client_ports.size(); ++k)
+    talkers.emplace_back([&, k] { results[k] = test::run_flood({client_ports[k], 8, true, 60000, 2000, 400000}, &stop); });
+  std::thread watch([&] {
+    while (!stop) {
+      host_kb = std::max(host_kb, resident_kb(host.pid));
+      client_kb = std::max(client_kb, resident_kb(client.pid));
+      pause_ms(50);
+    }
+  });
+  EXPECT_EQ(client.wait(), 0);
+  stop = true;
+  crowd.join();
+  for (std::thread& t : talkers) t.join();
+  watch.join();
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_GT(silent.connects, 150u) << "the host closed silent connections to take new ones";
+  for (const test::FloodResult& r : results) hellos.hellos += r.hellos;
+  EXPECT_GT(hellos.hellos, 1000u) << "the client's endpoint was flooded with hellos";
+  EXPECT_LT(host_kb, 300 * 1024) << "the host's memory stayed bounded";
+  EXPECT_LT(client_kb, 300 * 1024) << "the client's memory stayed bounded";
+  EXPECT_EQ(client.global(kNetworkMode), -1) << "the player joined";
+  EXPECT_NEAR(client.red_x(), 6 * kMetre, 2000) << "and saw the host's Red";
+}
+
+// A third peer, speaking ENet itself, joins the session, learns the key from
+// what the host relays and sends Red's position 100 m away as machine 0.
+TEST(NetworkPlay, APeerClaimingTheHostsMachineNumberMovesNothing) {
+  const uint16_t port = free_udp_port();
+  const std::string text = project(0x23);
+  Machine host(text, true, port, nullptr), client(text, false, port, kKeyA);
+  host.start(420);
+  pause_ms(300);
+  std::unique_ptr<test::RawEnetPeer> liar = test::RawEnetPeer::connect_to(port, 4000);
+  ASSERT_TRUE(liar);
+  liar->send(0, session::wire::encode_hello({0, "liar"}));
+  client.start(150);
+  std::optional<int32_t> key;
+  int spoofs = 0;
+  for (int tries = 0; tries < 2000 && spoofs < 200; ++tries) {
+    std::optional<test::RawEnetPeer::Packet> p = liar->next_packet(30);
+    if (!key && p && p->channel == 2 && p->bytes.size() >= 10) key = load_le_int32(p->bytes.data() + 4);
+    if (!key) continue;
+    std::vector<uint8_t> m;
+    auto put = [&m](int32_t v) {
+      for (int k = 0; k < 4; ++k) m.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    };
+    put(*key);
+    m.insert(m.end(), {0, 0});  // machine 0
+    put(kRed);
+    for (int32_t v : {0, 0, 0, static_cast<int32_t>(100 * kMetre), 0, 0, 0, 0, 0}) put(v);
+    liar->send(2, m);
+    ++spoofs;
+  }
+  EXPECT_TRUE(key) << "the host relayed its own messages";
+  EXPECT_EQ(client.wait(), 0);
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_EQ(host.red_x(), 6 * kMetre);
+  EXPECT_NEAR(client.red_x(), 6 * kMetre, 2000) << "the client took Red from the host alone";
 }
 
 }  // namespace

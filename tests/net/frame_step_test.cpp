@@ -74,6 +74,20 @@ TEST_F(FrameStepTest, TheHostOwnsMachineZeroElements) {
   EXPECT_EQ(el(3).position_x, 50) << "on a client, machine 0's element is put back";
 }
 
+// Machine 0 is the host's even on a client that has not chosen a number
+// yet: the client applies what the host sends for it and publishes nothing.
+TEST_F(FrameStepTest, AClientWhoseNumberIsStillZeroTakesMachineZeroElementsFromTheHost) {
+  net_state().machine_number = 0;
+  el(3).sync_flags = 0x2;
+  set_position(3, 1, 2, 3);
+  Bytes sent;
+  sent.i32(40).i32(2).i32(3);
+  receive(3, sent.v);
+  step(3, [](ElementRecord& e) { e.position_x = 900; });
+  EXPECT_EQ(el(3).position_x, 1 + ((40 - 1) >> 1)) << "put back, then corrected halfway to the host's";
+  EXPECT_EQ(net_state().outgoing[3].position[0], 0) << "nothing published";
+}
+
 TEST_F(FrameStepTest, AnElementDrivenElsewhereIsPutBackAndMovedByWhatArrived) {
   struct Case {
     const char* what;

@@ -29,6 +29,7 @@ class MessagesTest : public NetTest {
       el(i).sync_flags = flags[i];
       el(i).machine_number = owners[i];
       n.sync_flags[i] = flags[i];
+      n.owners[i] = owners[i];
     }
     n.last_element = 3;
     n.shared = {{7, 0}, {5 << 16 | 9, 0}, {2 << 16 | 3, 0}};
@@ -76,6 +77,12 @@ TEST_F(MessagesTest, GameMessageHoldsOwnedElementsInGroupOrderThenOwnedSharedGlo
   // Without shared globals the records end with the message.
   n.shared.clear();
   EXPECT_EQ(net::build_game_message(), std::vector<uint8_t>(client.begin(), client.end() - 8));
+
+  // A client whose number is still 0 owns nothing: machine 0 is the host's.
+  n.shared = {{7, 0}};
+  n.machine_number = 0;
+  EXPECT_EQ(net::build_game_message(), (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(MessagesTest, TextMessageIsZeroMaskTextAndItsZero) {
@@ -101,7 +108,7 @@ TEST_F(MessagesTest, ReceivedRecordsFillSlotsAndSharedValues) {
                       .i32(2)
                       .i32(8).i32(77)    // entry 1
                       .i32(16).i32(-5);  // entry 2
-  EXPECT_EQ(net::receive_game_message(m.v), net::GameVerdict::kApplied);
+  EXPECT_EQ(net::receive_game_message(m.v, {.hosts = true, .machine = 7}), net::GameVerdict::kApplied);
   // The flags byte is one byte: the frame that follows is not aligned.
   const std::vector<int32_t> one = slot(1), three = slot(3);
   EXPECT_EQ(std::vector<int32_t>(one.begin(), one.begin() + 8), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 0x0241}));
@@ -109,10 +116,47 @@ TEST_F(MessagesTest, ReceivedRecordsFillSlotsAndSharedValues) {
   EXPECT_EQ(std::vector<int32_t>(three.begin(), three.begin() + 4), (std::vector<int32_t>{0, -7, 8, 9}));
   EXPECT_EQ(slot(2)[0], kSlotEmpty);
   EXPECT_EQ(net_state().shared[0].value, 0);
-  EXPECT_EQ(net_state().shared[1].value, 77);
-  EXPECT_EQ(net_state().shared[2].value, -5);
+  EXPECT_EQ(net_state().shared[1].value, 0) << "machine 5's, and the sender is bound to 7";
+  EXPECT_EQ(net_state().shared[2].value, 0) << "machine 2's";
   EXPECT_EQ(net_state().activity[5], 1);
   EXPECT_FALSE(net_state().mismatch);
+}
+
+// Element 1 and shared entry 0 belong to machine 0, element 3 to 7, entry
+// 1 to 5 and entry 2 to 2: a sender sets only what its rights cover, and the
+// records it may not set are still stepped over.
+TEST_F(MessagesTest, ASenderSetsOnlyTheRecordsOfTheMachinesItHolds) {
+  const std::vector<uint8_t> m = Bytes()
+                                     .i32(kKey)
+                                     .u16(7)
+                                     .i32(1).i32(1).i32(2).i32(3).i32(4).i32(5).i32(6).u8(1).i32(0)
+                                     .i32(3).i32(7).i32(8).i32(9)
+                                     .i32(-1).i32(3)
+                                     .i32(0).i32(10).i32(8).i32(11).i32(16).i32(12)
+                                     .v;
+  struct Case {
+    const char* what;
+    net::SenderRights rights;
+    bool slot1, slot3;
+    int32_t shared0, shared1, shared2;
+  } cases[] = {
+      {"the host bound to 7", {true, 7}, true, true, 10, 0, 0},
+      {"a player bound to 7", {false, 7}, false, true, 0, 0, 0},
+      {"a player bound to 5", {false, 5}, false, false, 0, 11, 0},
+      {"a player bound to nothing", {false, -1}, false, false, 0, 0, 0},
+      {"the host bound to nothing", {true, -1}, true, false, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    EXPECT_EQ(net::receive_game_message(m, c.rights), net::GameVerdict::kApplied);
+    EXPECT_EQ(slot(1)[0] == kSlotFresh, c.slot1);
+    EXPECT_EQ(slot(3)[0] == kSlotFresh, c.slot3);
+    EXPECT_EQ(net_state().shared[0].value, c.shared0);
+    EXPECT_EQ(net_state().shared[1].value, c.shared1);
+    EXPECT_EQ(net_state().shared[2].value, c.shared2);
+    EXPECT_EQ(net_state().activity[7], 1) << "the message counts for the number it claims all the same";
+  }
 }
 
 TEST_F(MessagesTest, UntrustedGameMessagesAreRefusedOrCutInsideTheirBounds) {
@@ -129,6 +173,7 @@ TEST_F(MessagesTest, UntrustedGameMessagesAreRefusedOrCutInsideTheirBounds) {
     bool slot3_fresh;
     int32_t shared1;  // value of entry 1 afterwards
     bool mismatch;
+    int machine = 7;  // the number bound to the sender
   } cases[] = {
       {"too short for the header", {0x04, 0x03, 0x02, 0x01, 0x04}, net::GameVerdict::kTooShort, false, 0, false},
       {"another project's key", Bytes().i32(kKey + 1).u16(4).i32(3).i32(1).i32(1).i32(1).v,
@@ -148,7 +193,7 @@ TEST_F(MessagesTest, UntrustedGameMessagesAreRefusedOrCutInsideTheirBounds) {
        with(Bytes().i32(0).i32(3).i32(1).i32(1).i32(1)), net::GameVerdict::kApplied, false, 0, false},
       {"count above 2048", with(Bytes().i32(-1).i32(2049).i32(8).i32(5)), net::GameVerdict::kApplied, false, 0, false},
       {"count larger than the pairs", with(Bytes().i32(-1).i32(1000).i32(8).i32(5).i32(16)),
-       net::GameVerdict::kApplied, false, 5, false},
+       net::GameVerdict::kApplied, false, 5, false, 5},
       {"offset past the table", with(Bytes().i32(-1).i32(1).i32(24).i32(5)), net::GameVerdict::kApplied, false, 0,
        false},
       {"offset of a key word", with(Bytes().i32(-1).i32(1).i32(12).i32(5)), net::GameVerdict::kApplied, false, 0,
@@ -161,7 +206,7 @@ TEST_F(MessagesTest, UntrustedGameMessagesAreRefusedOrCutInsideTheirBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
-    EXPECT_EQ(net::receive_game_message(c.bytes), c.verdict);
+    EXPECT_EQ(net::receive_game_message(c.bytes, {.hosts = false, .machine = c.machine}), c.verdict);
     EXPECT_EQ(slot(3)[0], c.slot3_fresh ? kSlotFresh : kSlotEmpty);
     EXPECT_EQ(slot(1)[0], kSlotEmpty);
     EXPECT_EQ(net_state().shared[1].value, c.shared1);
@@ -183,6 +228,7 @@ TEST_F(MessagesTest, TextsAreQueuedWholeCutAtTheirZeroOrDropped) {
        Bytes().i32(1).text("a").u8(0).v},
       {"empty text", Bytes().i32(0).i32(1).v, true, Bytes().i32(1).u8(0).v},
       {"shorter than its header", Bytes().i32(0).u16(1).v, false, {}},
+      {"mask 0: no poll could take it", Bytes().i32(0).i32(0).text("stuck").u8(0).v, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,6 +32,9 @@ TEST(NetworkIniTest, EveryKeyOfSettingsWithItsIntegerForms) {
   EXPECT_EQ(s.session_name, std::string(255, 'n'));
   EXPECT_EQ(s.player_name, "Ann");
 
+  EXPECT_EQ(net::parse_network_ini("[Settings]\nTimeout=2147483647\n").timeout, net::kMaxTimeout)
+      << "a search of 68 years is cut to five minutes";
+  EXPECT_EQ(net::parse_network_ini("[Settings]\nTimeout=-5\n").timeout, 0);
   const net::NetworkSettings empty = net::parse_network_ini("[Settings]\nTimeout=abc\n");
   EXPECT_EQ(empty.connection, 0);
   EXPECT_EQ(empty.mode, 0);
@@ -139,6 +142,15 @@ TEST_F(NetStartTest, FailuresShowTheirBoxesThenAskToLaunchUnconnected) {
     EXPECT_EQ(boxes(), c.boxes);
     EXPECT_FALSE(net_state().connected);
   }
+}
+
+// The longest search there is, ended by Esc at the third attempt.
+TEST_F(NetStartTest, EscEndsASearchForAHostNobodyRuns) {
+  drive_with("3 key 1\nanswer 1\nanswer 2\n");
+  const int before = hub_.searches();
+  EXPECT_FALSE(start_with("Mode=1\nTimeout=2147483647\nSessionName=none\n"));
+  EXPECT_EQ(hub_.searches() - before, 2);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Connection failed!", "Could not connect, launch anyway?"}));
 }
 
 TEST_F(NetStartTest, WithoutNetworkIniTheDialogIsShownAndNobodyToAnswerCancelsIt) {

@@ -149,12 +149,30 @@ TEST_F(NetworkBuiltinsTest, TextsNeedAConnectionAndAreNeverEmpty) {
   auto other = peer();
   ASSERT_TRUE(other);
   EXPECT_EQ(call(builtin_str_send, empty, 3), 0);
+  EXPECT_EQ(call(builtin_str_send, hello, 0), 0) << "mask 0: no poll could take it";
   EXPECT_NE(call(builtin_str_send, hello, 3), 0);
   session::Message m;
   ASSERT_TRUE(other->receive(&m, 2000));
   EXPECT_EQ(m.bytes, (std::vector<uint8_t>{0, 0, 0, 0, 3, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0}));
-  EXPECT_FALSE(other->receive(&m, 0)) << "the empty text was not sent";
+  EXPECT_FALSE(other->receive(&m, 0)) << "neither the empty text nor the one with mask 0 was sent";
   EXPECT_EQ(hub_.deliveries_of(1), std::vector<session::Delivery>{session::Delivery::kInOrder});
+}
+
+// A text with mask 0 from another machine would stand at the head of the
+// queue for good: it is dropped, and the texts after it are taken.
+TEST_F(NetworkBuiltinsTest, AReceivedTextWithMaskZeroBlocksNothing) {
+  host_here();
+  auto other = peer();
+  ASSERT_TRUE(other);
+  other->broadcast(Bytes().i32(0).i32(0).text("stuck").u8(0).v, session::Delivery::kInOrder);
+  other->broadcast(Bytes().i32(0).i32(1).text("next").u8(0).v, session::Delivery::kInOrder);
+  ASSERT_TRUE(wait_for([] {
+    std::lock_guard<std::mutex> hold(net_state().lock);
+    return !net_state().texts.empty();
+  }));
+  const int32_t v = variable("");
+  call(builtin_str_poll, v, -1);
+  EXPECT_EQ(text_of(v), "next");
 }
 
 TEST_F(NetworkBuiltinsTest, PollTakesTheHeadTextOnlyWhenMasksShareABit) {

@@ -33,6 +33,7 @@ class SessionLinkTest : public NetTest {
     n.session_key = kKey;
     n.last_element = 3;
     n.sync_flags[2] = 0x2;
+    n.owners[2] = 4;
   }
   size_t sends() const { return hub_.sent_by(kHere).size(); }
   void frame() {
@@ -250,6 +251,73 @@ TEST_F(SessionLinkTest, ReceiveThreadAppliesMessagesSurvivesJunkAndStopsWhenWoke
   net::close_session();
   EXPECT_FALSE(n.connected);
   EXPECT_FALSE(net::session_open());
+}
+
+// Element 2 belongs to machine 0 (the host), element 3 to machine 4. A
+// number belongs to the player that first sent with it, machine 0 to
+// whoever hosts: a record from anyone else claiming the number counts as
+// activity but moves nothing, until the number's player leaves or the
+// host changes.
+TEST_F(SessionLinkTest, OnlyThePlayerBoundToANumberOrTheHostMovesItsElements) {
+  auto boss = peer();  // player 1 hosts
+  ASSERT_TRUE(boss);
+  auto four = peer();  // player 2, the first to send as machine 4
+  ASSERT_TRUE(four);
+  host_here(false);     // player 3
+  auto liar = peer();  // player 4
+  ASSERT_TRUE(liar);
+  NetState& n = net_state();
+  n.session_key = kKey;
+  n.machine_number = 9;
+  {
+    std::lock_guard<std::mutex> hold(n.lock);
+    n.last_element = 3;
+    n.sync_flags[2] = n.sync_flags[3] = 0x2;
+    n.owners[2] = 0;
+    n.owners[3] = 4;
+  }
+  // The x the engine took for `element` from one message, or -1.
+  auto moved = [&](session::Session& from, int machine, int element, int32_t x) -> int32_t {
+    const int32_t before = activity(machine);
+    from.broadcast(Bytes().i32(kKey).u16(static_cast<uint16_t>(machine)).i32(element).i32(x).i32(0).i32(0).v,
+                   session::Delivery::kLatestState);
+    EXPECT_TRUE(wait_for([&] { return activity(machine) > before; })) << "machine " << machine << ", x " << x;
+    std::lock_guard<std::mutex> hold(n.lock);
+    auto& slot = n.slots[static_cast<size_t>(element)];
+    const int32_t got = slot[0] == kSlotFresh ? slot[1] : -1;
+    slot[0] = kSlotEmpty;
+    return got;
+  };
+  EXPECT_EQ(moved(*four, 4, 3, 11), 11) << "the first to send as 4";
+  EXPECT_EQ(moved(*liar, 4, 3, 99), -1) << "a second player as 4";
+  EXPECT_EQ(activity(4), 2) << "it still counts for the number";
+  EXPECT_EQ(moved(*liar, 0, 2, 99), -1) << "a player that does not host, as 0";
+  EXPECT_EQ(moved(*boss, 0, 2, 22), 22) << "the host";
+  EXPECT_EQ(moved(*boss, 5, 3, 99), -1) << "the host as another number moves no element of 4";
+
+  four.reset();  // leaves: number 4 is free again
+  ASSERT_TRUE(wait_for([&] { return activity(4) == 0; })) << "its departure has been taken";
+  EXPECT_EQ(moved(*liar, 4, 3, 33), 33) << "the next to send as 4 takes it";
+  hub_.drop_host("game");  // the engine, player 3, is now the lowest: it hosts
+  ASSERT_TRUE(wait_for([] { return net_state().host.load(); }));
+  EXPECT_EQ(moved(*liar, 0, 2, 44), -1) << "machine 0's elements are the new host's own";
+}
+
+// A host may relay messages from any sender id it likes: the engine keeps
+// the machine numbers of at most twice the player limit.
+TEST_F(SessionLinkTest, SenderIdsAHostMakesUpAreKeptWithinABound) {
+  host_here();
+  NetState& n = net_state();
+  n.session_key = kKey;
+  for (session::PlayerId from = 1000; from < 3000; ++from)
+    hub_.inject(kHere, from, Bytes().i32(kKey).u16(static_cast<uint16_t>(from % 100 + 1)).v);
+  hub_.inject(kHere, 5, Bytes().i32(0).i32(1).text("end").u8(0).v);
+  ASSERT_TRUE(wait_for([&n] {
+    std::lock_guard<std::mutex> hold(n.lock);
+    return !n.texts.empty();
+  }));
+  EXPECT_GT(net::tracked_players(), 0u);
+  EXPECT_LE(net::tracked_players(), 2u * session::kMaxPlayers);
 }
 
 TEST_F(SessionLinkTest, HostMigrationMakesAClientTheHost) {

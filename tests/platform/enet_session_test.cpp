@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -15,6 +16,8 @@
 
 #include "platform/session/control_wire.h"
 #include "platform/session/enet_provider.h"
+#include "platform/session/enet_session.h"
+#include "support/enet_flood.h"
 #include "support/enet_raw_peer.h"
 
 namespace vexor::session {
@@ -98,6 +101,14 @@ class EnetSessionTest : public ::testing::Test {
     b_ = provider_->join({info_, "Bo"}, &error);
     ASSERT_TRUE(b_) << error;
     ASSERT_TRUE(eventually([&] { return ids(*host_).size() == 3 && ids(*a_).size() == 3; }));
+  }
+
+  // "Pat" joining a raw peer that listens on port_ as if it hosted.
+  std::future<std::unique_ptr<Session>> join_raw_host() {
+    return std::async(std::launch::async, [this] {
+      std::string error;
+      return provider_->join({{"Fake", "127.0.0.1", port_, 1}, "Pat"}, &error);
+    });
   }
 
   std::unique_ptr<Provider> provider_ = make_enet_provider(kQuick);
@@ -355,13 +366,9 @@ TEST_F(EnetSessionTest, AHostRefusesMalformedControlMessagesAndCarriesOn) {
 }
 
 TEST_F(EnetSessionTest, APlayerRefusesWhatALyingHostSends) {
-  port_ = free_port();
-  std::unique_ptr<RawEnetPeer> raw = RawEnetPeer::listen_on(port_);
+  std::unique_ptr<RawEnetPeer> raw = RawEnetPeer::listen_on(port_ = free_port());
   ASSERT_TRUE(raw);
-  auto joining = std::async(std::launch::async, [&] {
-    std::string error;
-    return provider_->join({{"Fake", "127.0.0.1", port_, 1}, "Pat"}, &error);
-  });
+  std::future<std::unique_ptr<Session>> joining = join_raw_host();
   std::optional<RawEnetPeer::Packet> hello = raw->next_packet(kPatienceMs);
   ASSERT_TRUE(hello);
   std::optional<wire::Hello> h = wire::decode_hello(hello->bytes);
@@ -389,6 +396,73 @@ TEST_F(EnetSessionTest, APlayerRefusesWhatALyingHostSends) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].bytes, text("real"));
   EXPECT_TRUE(raw->still_connected(50));
+}
+
+SessionHoldings holdings_of(const Session& s) {
+  SessionHoldings h;
+  EXPECT_TRUE(enet_session_holdings(s, &h));
+  return h;
+}
+
+// More connections than the endpoint has places, none of which ever says
+// hello, and others that say hello without end: the host closes silent
+// ones after their wait and pushes the oldest out when too many come from
+// one address, so a player still joins while they keep coming.
+TEST_F(EnetSessionTest, ConnectionsThatNeverSayHelloAreClosedAndCannotLockPlayersOut) {
+  EnetTiming timing = kQuick;
+  timing.hello_wait_ms = 300;
+  provider_ = make_enet_provider(timing);
+  port_ = free_port();
+  std::string error;
+  host_ = provider_->host({"Arena", "Hana", port_}, &error);
+  ASSERT_TRUE(host_) << error;
+  std::atomic<bool> stop{false};
+  test::FloodResult silent;
+  std::thread crowd([&] { silent = test::run_flood({port_, 150, false, 30000, 20000, 0}, &stop); });
+  ASSERT_TRUE(eventually([&] { return holdings_of(*host_).strangers >= 8; })) << "the crowd is there";
+  a_ = provider_->join({{"Arena", "127.0.0.1", port_, 1}, "Aki"}, &error);
+  EXPECT_TRUE(a_) << error;
+  stop = true;
+  crowd.join();
+  EXPECT_GT(silent.closed, 0u) << "the host closed connections that did not say hello";
+  EXPECT_LE(holdings_of(*host_).strangers, 32u);
+  EXPECT_EQ(ids(*host_), (std::vector<PlayerId>{1, 2}));
+  EXPECT_TRUE(eventually([&] { return holdings_of(*host_).strangers == 0; })) << "the last of them closed too";
+}
+
+// A stranger that keeps saying hello to a player who does not host (as one
+// would that noticed the host gone first) is held once, not once a hello,
+// and a player's inbox keeps its bound however much a host relays.
+TEST_F(EnetSessionTest, APlayerHoldsOneHelloAStrangerAndBoundedMessagesFromAFloodingHost) {
+  std::unique_ptr<RawEnetPeer> raw = RawEnetPeer::listen_on(port_ = free_port());
+  ASSERT_TRUE(raw);
+  std::future<std::unique_ptr<Session>> joining = join_raw_host();
+  ASSERT_TRUE(raw->next_packet(kPatienceMs));
+  raw->send(0, wire::encode_roster({1, 5, 6, {{1, 0, 0, "h"}, {5, 0, 0, "p"}}}));
+  std::unique_ptr<Session> player = joining.get();
+  ASSERT_TRUE(player);
+
+  // The raw host keeps answering while the flood goes on, or the player
+  // would count it gone.
+  test::FloodResult hellos;
+  std::thread flood([&, port = raw->peer_port()] { hellos = test::run_flood({port, 4, true, 1500, 8, 20000}); });
+  EXPECT_TRUE(raw->still_connected(1500));
+  flood.join();
+  EXPECT_GT(hellos.hellos, 1000u);
+  SessionHoldings held = holdings_of(*player);
+  EXPECT_LE(held.held_hellos, 4u) << "one hello a connection";
+  EXPECT_LE(held.strangers, 8u);
+
+  // Nobody takes the messages: the inbox stops at its bound.
+  const Bytes big(kMaxMessageBytes, 7);
+  for (PlayerId from = 100; from < 400; ++from) raw->send(1, wire::encode_relayed(from, big));
+  // The raw peer is serviced between looks, so that its packets go out.
+  bool filled = false;
+  for (int k = 0; k < 400 && !filled && raw->still_connected(25); ++k)
+    filled = holdings_of(*player).inbox_bytes > 3 * 1024 * 1024;
+  ASSERT_TRUE(filled);
+  raw->still_connected(kQuietMs);
+  EXPECT_LE(holdings_of(*player).inbox_bytes, 4u * 1024 * 1024);
 }
 
 TEST_F(EnetSessionTest, WakeReleasesAWaitingReceive) {

@@ -128,6 +128,31 @@ TEST_F(MediaTest, DamagedFilesAreRefused) {
   EXPECT_FALSE(cut->advance_to(60));
 }
 
+// A playlist or a concatenation makes FFmpeg read the files it names (one
+// naming itself, without end): such files are refused even when what they
+// name is a video the engine plays, and the message names their format.
+TEST_F(MediaTest, FilesNamingOtherFilesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"a concatenation", "ffconcat version 1.0\nfile clip.avi\n", "concat"},
+      {"an HLS playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nclip.avi\n#EXT-X-ENDLIST\n", "hls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("list.avi", c.text);
+    std::string error;
+    EXPECT_FALSE(media::VideoReader::open(dir.file("list.avi"), &error));
+    EXPECT_NE(error.find(c.format), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(media::decode_audio(dir.file("list.avi"), 11025, &error));
+    EXPECT_NE(error.find(c.format), std::string::npos) << error;
+  }
+}
+
 TEST(MidiTest, OnlyWholeMidiFilesAreAccepted) {
   const std::string song = midi_song(2);
   auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };

@@ -80,6 +80,8 @@ void RawEnetPeer::send(uint8_t channel, std::span<const uint8_t> bytes) {
   enet_host_flush(state_->endpoint);
 }
 
+uint16_t RawEnetPeer::peer_port() const { return state_->peer ? state_->peer->address.port : 0; }
+
 bool RawEnetPeer::still_connected(int ms) {
   Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < end) state_->service(5);

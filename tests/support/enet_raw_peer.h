@@ -31,6 +31,8 @@ class RawEnetPeer {
   void send(uint8_t channel, std::span<const uint8_t> bytes);
   // Services for `ms` and says whether the connection is still open.
   bool still_connected(int ms);
+  // The port the connected peer sends from (a session's own endpoint).
+  uint16_t peer_port() const;
 
  private:
   struct State;

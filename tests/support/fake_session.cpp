@@ -29,6 +29,10 @@ class FakeSession : public session::Session {
     return s_->host == me_->id;
   }
   PlayerId local_player() const override { return me_->id; }
+  PlayerId host_player() const override {
+    std::lock_guard<std::mutex> hold(hub_->lock_);
+    return s_->host;
+  }
   std::vector<session::Player> players() const override {
     std::lock_guard<std::mutex> hold(hub_->lock_);
     std::vector<session::Player> out;

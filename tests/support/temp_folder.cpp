@@ -1,13 +1,18 @@
 #include "support/temp_folder.h"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -38,7 +43,10 @@ std::string TempFolder::read(const std::string& name) const {
   return s.str();
 }
 
-int start_vexor(const std::string& folder, const std::vector<std::string>& args) {
+namespace {
+
+// Starts the engine in `folder`; its stderr goes to `errors` when given.
+pid_t spawn_vexor(const std::string& folder, const std::vector<std::string>& args, const std::string& errors) {
   std::vector<std::string> words{VEXOR_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -47,16 +55,59 @@ int start_vexor(const std::string& folder, const std::vector<std::string>& args)
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (!errors.empty()) {
+      const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;
 }
 
+// The resident memory of a running process in megabytes; 0 once it is gone.
+long resident_mb(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+}  // namespace
+
+int start_vexor(const std::string& folder, const std::vector<std::string>& args) {
+  return spawn_vexor(folder, args, "");
+}
+
 int wait_vexor(int pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+WatchedRun run_vexor_watched(const std::string& folder, const std::vector<std::string>& args,
+                             int kill_after_seconds, long kill_above_mb) {
+  const std::string errors = folder + "watched-stderr.txt";
+  const pid_t pid = spawn_vexor(folder, args, errors);
+  WatchedRun run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kill_after_seconds);
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid || done < 0) break;
+    if (!run.killed && (std::chrono::steady_clock::now() > deadline || resident_mb(pid) > kill_above_mb)) {
+      ::kill(pid, SIGKILL);
+      run.killed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peak_rss_mb = usage.ru_maxrss / 1024;
+  std::ifstream in(errors);
+  run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errors);
+  return run;
 }
 
 int run_vexor(const std::string& folder, const std::vector<std::string>& args) {

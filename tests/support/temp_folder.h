@@ -31,6 +31,19 @@ int start_vexor(const std::string& folder, const std::vector<std::string>& args)
 // Waits for a started engine; its exit status, -1 when a signal ended it.
 int wait_vexor(int pid);
 
+// A run of the engine watched from outside, for inputs that could make it
+// hang or grow: it is killed once it outlasts `kill_after_seconds` (a safety
+// net that keeps a hang from blocking the suite, not a timing check) or
+// holds more than `kill_above_mb` of memory.
+struct WatchedRun {
+  int status = -1;      // exit status; -1 when a signal ended it
+  bool killed = false;  // by the watch
+  long peak_rss_mb = 0;
+  std::string errors;   // what it wrote to stderr
+};
+WatchedRun run_vexor_watched(const std::string& folder, const std::vector<std::string>& args,
+                             int kill_after_seconds, long kill_above_mb);
+
 // The names of every file below `folder`, relative, sorted.
 std::vector<std::string> list_files(const std::string& folder);
 

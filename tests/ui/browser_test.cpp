@@ -1,5 +1,7 @@
 // The directory listing, the list browser and the menu, driven by scripts.
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,21 @@
 namespace vexor {
 namespace {
 
+std::vector<std::string> texts(const ui::DirListing& listing) {
+  std::vector<std::string> out;
+  for (const ui::DirEntry& e : listing.entries) out.push_back(e.text);
+  return out;
+}
+
+// `count` empty files f00000.txt, f00001.txt, ... made in reverse order.
+void write_numbered(const test::TempFolder& dir, size_t count) {
+  char name[32];
+  for (size_t i = count; i-- > 0;) {
+    std::snprintf(name, sizeof name, "f%05zu.txt", i);
+    dir.write(name, "");
+  }
+}
+
 TEST(DirListing, FoldersFirstThenMatchingFilesLowerCasedAndSorted) {
   test::TempFolder dir;
   dir.write("Zeta.BMP", "12345");
@@ -25,14 +42,53 @@ TEST(DirListing, FoldersFirstThenMatchingFilesLowerCasedAndSorted) {
   dir.write("Sub/inner.bmp", "1");
   const auto bmp = ui::list_folder(dir.path(), "*.bmp");
   ASSERT_TRUE(bmp);
-  EXPECT_EQ(*bmp, (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "zeta.bmp|5"}));
+  EXPECT_EQ(texts(*bmp), (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "zeta.bmp|5"}));
+  EXPECT_FALSE(bmp->truncated);
+  const ui::DirEntry& sub = bmp->entries[0];
+  EXPECT_TRUE(sub.folder);
+  EXPECT_EQ(sub.name, "Sub");
+  EXPECT_EQ(ui::shown_name(sub), "sub");
+  EXPECT_EQ(bmp->entries[3].name, "Zeta.BMP");
+  EXPECT_EQ(bmp->entries[3].size, 5);
   const auto all = ui::list_folder(dir.path(), "*.*");
   ASSERT_TRUE(all);
-  EXPECT_EQ(all->size(), 5u);
+  EXPECT_EQ(all->entries.size(), 5u);
   EXPECT_FALSE(ui::list_folder(dir.file("missing"), "*.*"));
-  EXPECT_EQ(ui::entry_name("(dir) sub|0"), "sub");
-  EXPECT_TRUE(ui::entry_is_folder("(dir) sub|0"));
-  EXPECT_EQ(ui::entry_size("zeta.bmp|5"), 5);
+}
+
+// Names that differ only in letter case are two files on this file system:
+// both are listed, each with its own name, in a fixed order.
+TEST(DirListing, NamesDifferingOnlyInCaseKeepTheirOwnNames) {
+  test::TempFolder dir;
+  dir.write("upper.txt", "1");
+  dir.write("Upper.TXT", "2");
+  const auto listed = ui::list_folder(dir.path(), "*.txt");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->entries.size(), 2u);
+  EXPECT_EQ(listed->entries[0].name, "Upper.TXT");
+  EXPECT_EQ(listed->entries[1].name, "upper.txt");
+  EXPECT_EQ(ui::shown_name(listed->entries[0]), "upper.txt");
+}
+
+// A folder larger than the list: the whole folder is sorted, then the
+// first entries are kept, and the listing says it was cut.
+TEST(DirListing, SortsTheWholeFolderBeforeCuttingIt) {
+  test::TempFolder dir;
+  write_numbered(dir, ui::kListCapacity + 40);
+  const auto listed = ui::list_folder(dir.path(), "*.txt");
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->truncated);
+  ASSERT_EQ(listed->entries.size(), ui::kListCapacity);
+  char name[32];
+  for (size_t i = 0; i < ui::kListCapacity; ++i) {
+    std::snprintf(name, sizeof name, "f%05zu.txt", i);
+    ASSERT_EQ(listed->entries[i].name, name) << "entry " << i;
+  }
+}
+
+TEST(DirListing, ControlCharactersAreReplacedForShowing) {
+  EXPECT_EQ(ui::printable(std::string("a\nb\rc\td\x7f\x01.txt")), "a?b?c?d??.txt");
+  EXPECT_EQ(ui::printable("plain name.txt"), "plain name.txt");
 }
 
 class Browsers : public test::UiRig {
@@ -87,6 +143,91 @@ TEST_F(Browsers, ListBrowserKeysAndRoots) {
     EXPECT_EQ(ui::list_browser("./", "*.txt"), c.result) << c.what;
   }
   EXPECT_EQ(ui::browser_root(2), "/");
+}
+
+// Rows of the list browser over folders of their own: each row keeps to its
+// own rectangle whatever the name, and a click returns the name on disk.
+class BrowserRows : public test::UiRig {
+ protected:
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd);
+    test::UiRig::TearDown();
+  }
+  // Makes a fresh folder holding `names` (one byte each) the working folder
+  // and drives the browser with `script`; the browser's result.
+  std::string browse(const std::vector<std::string>& names, const std::string& script, int capture = 0) {
+    test::UiRig::TearDown();
+    test::UiRig::SetUp();
+    folders.emplace_back(std::make_unique<test::TempFolder>());
+    for (const std::string& n : names) folders.back()->write(n, "1");
+    std::filesystem::current_path(folders.back()->path());
+    drive_with(script);
+    if (capture) capture_at(capture);
+    const std::string result = ui::list_browser("./", "*.*");
+    std::filesystem::current_path(old_cwd);
+    return result;
+  }
+  // The canvas as the browser first shows a folder holding `names`.
+  display::Surface shown(const std::vector<std::string>& names) {
+    EXPECT_EQ(browse(names, "2 key 1\n", 1), "");
+    return captured();
+  }
+  // What a click on row `row` of a folder holding `names` returns.
+  std::string clicked(const std::vector<std::string>& names, int row) {
+    const ui::ListBrowserLayout l = ui::list_browser_layout();
+    return browse(names, "1 mouse " + std::to_string(l.list_x + 20) + " " + std::to_string(l.row_y(row) + l.row / 2) +
+                             "\n1 buttons 1\n2 buttons 0\n5 key 1\n");
+  }
+  std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::vector<std::unique_ptr<test::TempFolder>> folders;
+};
+
+TEST_F(BrowserRows, ALongNameIsCutAtItsRow) {
+  const ui::ListBrowserLayout l = ui::list_browser_layout();
+  const display::Surface long_name = shown({std::string(250, 'x') + ".txt"});
+  const display::Surface short_name = shown({"x.txt"});
+  // Right of the list: the scroll bar and the window's frame.
+  EXPECT_EQ(test::differing_pixels(long_name, short_name, l.list_x + l.list_w, 0, 640, 480), 0);
+  // The rows below the first one stay empty.
+  EXPECT_EQ(test::differing_pixels(long_name, short_name, 0, l.row_y(1), 640, 480), 0);
+  // And the name was drawn, up to where its size begins.
+  EXPECT_GT(test::differing_pixels(long_name, short_name, l.list_x + 20, l.row_y(0), l.list_x + 30 * l.avg,
+                                   l.row_y(1)),
+            0);
+}
+
+TEST_F(BrowserRows, ControlCharactersInANameShowAsReplacements) {
+  const display::Surface with_newline = shown({"a\nb.txt", "c.txt"});
+  const display::Surface replaced = shown({"a?b.txt", "c.txt"});
+  EXPECT_EQ(test::differing_pixels(with_newline, replaced, 0, 0, 640, 480), 0);
+}
+
+TEST_F(BrowserRows, NamesDifferingOnlyInCaseReturnTheirOwnPaths) {
+  EXPECT_EQ(clicked({"upper.txt", "Upper.TXT"}, 0), "./Upper.TXT");
+  EXPECT_EQ(clicked({"upper.txt", "Upper.TXT"}, 1), "./upper.txt");
+}
+
+// The thumb dragged to the bottom shows the last page: the last file kept
+// in sorted order, then the note, which chooses nothing.
+TEST_F(BrowserRows, ACutListEndsWithANoteThatChoosesNothing) {
+  test::TempFolder dir;
+  write_numbered(dir, ui::kListCapacity + 1);
+  std::filesystem::current_path(dir.path());
+  const ui::ListBrowserLayout l = ui::list_browser_layout();
+  const std::string x = std::to_string(l.list_x + 20), bar = std::to_string(l.bar_x + 5);
+  const std::string drag = "1 mouse " + bar + " " + std::to_string(l.list_y + 2) + "\n1 buttons 1\n2 mouse " + bar +
+                           " " + std::to_string(l.list_y + l.list_h - 1) + "\n3 buttons 0\n";
+  auto click_row = [&](int row) {
+    return "5 mouse " + x + " " + std::to_string(l.row_y(row) + l.row / 2) + "\n5 buttons 1\n6 buttons 0\n9 key 1\n";
+  };
+  drive_with(drag + click_row(ui::kBrowserRows - 2));
+  EXPECT_EQ(ui::list_browser("./", "*.txt"), "./f04095.txt");
+  test::UiRig::TearDown();
+  test::UiRig::SetUp();
+  drive_with(drag + click_row(ui::kBrowserRows - 1));
+  capture_at(4);
+  EXPECT_EQ(ui::list_browser("./", "*.txt"), "") << "the note row";
+  test::expect_golden_in(captured(), "tests/ui/golden", "list_browser_cut_list_end");
 }
 
 TEST_F(Browsers, MenuChosenByFunctionKeyOrClickAndCancelledByEsc) {

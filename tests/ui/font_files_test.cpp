@@ -2,6 +2,7 @@
 // files refused, and text measured and drawn by the rules of the font file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,38 @@ TEST_F(TextRules, WidthByModeOfTheFont) {
   f.metric_a['A'] = 1;
   f.metric_b['A'] = 6;
   EXPECT_EQ(ui::text_width("AA"), 2 * (1 + 6 + 2));
+}
+
+// A font file's metric tables and space width hold any value the file
+// gives: measuring and printing saturate instead of overflowing.
+TEST_F(TextRules, ExtremeMetricsSaturateTheWidthAndThePen) {
+  ui::BitmapFont& f = ui::current_font();
+  f.width_mode = 7;
+  f.metric_a['A'] = INT32_MAX;
+  f.metric_b['A'] = INT32_MAX;
+  f.metric_a['B'] = INT32_MIN;
+  f.metric_b['B'] = INT32_MIN;
+  const int wide = ui::text_width("AA");
+  EXPECT_GT(wide, 640) << "wider than any canvas, not wrapped round";
+  EXPECT_EQ(ui::text_width(std::string(5000, 'A')), wide) << "saturated";
+  EXPECT_LT(ui::text_width("BB"), -640);
+  EXPECT_GT(ui::text_width("BBA"), -640) << "one glyph pulls back from the floor";
+  ui::print_centred("AA", 320, 20);  // the pen lands far off the canvas: nothing drawn
+  f.space_width = 65535;
+  ui::locate(0, 10);
+  ui::print(std::string(70000, ' '));
+  EXPECT_GT(ui::canvas().pen_x, 640) << "the pen saturates past the canvas";
+  EXPECT_EQ(ui::clip_to_width("AAB", 100), "") << "the first glyph is already too wide";
+}
+
+TEST_F(TextRules, ClipKeepsTheLongestBeginningThatFits) {
+  // 'A' is 3 pixels plus spacing 2, the space 4.
+  struct Case {
+    const char* text;
+    int width;
+    const char* kept;
+  } cases[] = {{"AAA", 15, "AAA"}, {"AAA", 14, "AA"}, {"A A", 9, "A "}, {"AAA", 0, ""}, {"", 5, ""}};
+  for (const Case& c : cases) EXPECT_EQ(ui::clip_to_width(c.text, c.width), c.kept) << c.text << " in " << c.width;
 }
 
 TEST_F(TextRules, AGlyphThatWouldReachTheEdgeIsSkippedWithoutMovingThePen) {

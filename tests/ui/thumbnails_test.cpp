@@ -8,6 +8,7 @@
 #include "present/visual_fixtures.h"
 #include "support/golden.h"
 #include "support/temp_folder.h"
+#include "ui/text.h"
 #include "ui/thumbnails.h"
 #include "ui/ui_rig.h"
 
@@ -62,6 +63,32 @@ TEST_F(Thumbnails, NineFilesAreOnePageTenAreTwo) {
   drive_with("1 key 81\n" + click(3, 60, 100, 1));
   EXPECT_EQ(ui::thumbnail_browser(dir.file("x"), -5, "Brains"), dir.file("d0.brn"))
       << "nine files are one page: the kept second page falls back to the first, and PgDn stays there";
+}
+
+// A caption longer than its cell is cut to the cell, and a name with a
+// control character chooses that very file.
+TEST_F(Thumbnails, ALongCaptionKeepsToItsCellAndTheChosenPathIsTheFilesOwn) {
+  auto page_with = [&](const std::string& name) {
+    test::UiRig::TearDown();
+    test::UiRig::SetUp();
+    test::TempFolder own;
+    own.write(name, ";a brain\r\n");
+    drive_with("3 key 1\n");
+    capture_at(2);  // the frame, then the one cell
+    EXPECT_EQ(ui::thumbnail_browser(own.file("x"), -5, "Brains"), "");
+    return captured();
+  };
+  // Wider than the cell, yet starting inside the canvas, where it is drawn.
+  std::string stem = "w";
+  while (ui::text_width(stem) <= 200) stem += 'w';
+  ASSERT_LT(ui::text_width(stem), 240);
+  const display::Surface long_caption = page_with(stem + ".brn");
+  const display::Surface short_caption = page_with("w.brn");
+  EXPECT_EQ(test::differing_pixels(long_caption, short_caption, 0, 0, 36, 480), 0) << "left of the cell";
+  EXPECT_EQ(test::differing_pixels(long_caption, short_caption, 204, 0, 640, 480), 0) << "right of the cell";
+  dir.write("Odd\tName.brn", ";a brain\r\n");
+  drive_with(click(1, 60, 100, 1));
+  EXPECT_EQ(ui::thumbnail_browser(dir.file("x"), -5, "Brains"), dir.file("Odd\tName.brn"));
 }
 
 TEST_F(Thumbnails, RightClickAsksBeforeErasingAndNoKeepsTheFile) {

@@ -129,40 +129,59 @@ std::string too_large_text(std::string_view path, size_t max_bytes) {
          std::to_string(max_bytes) + " bytes";
 }
 
-std::optional<std::vector<uint8_t>> read_bytes(std::string_view path, size_t max_bytes) {
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<OpenFile> open_file(std::string_view path, size_t max_bytes) {
   const std::string real = resolve(path);
   struct stat st;
   bool not_regular = false;
-  int fd = open_regular(real, &st, &not_regular);
+  const int fd = open_regular(real, &st, &not_regular);
   if (fd < 0) {
     if (not_regular) refuse(not_regular_text(real));
     return std::nullopt;
   }
+  OpenFile file(fd, static_cast<uint64_t>(st.st_size));
+  if (file.size() > max_bytes) {
+    refuse(too_large_text(real, max_bytes));
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(std::string_view path, size_t max_bytes) {
+  const std::string real = resolve(path);
+  const std::optional<OpenFile> file = open_file(real, max_bytes);
+  if (!file) return std::nullopt;
   std::vector<uint8_t> data;
-  bool ok = true;
-  bool too_large = static_cast<uint64_t>(st.st_size) > max_bytes;
-  if (!too_large) {
-    data.reserve(static_cast<size_t>(st.st_size));
-    // The size is only a hint: the file may grow while it is read, and some
-    // system files report none. One byte past the limit tells it is over.
-    uint8_t buf[65536];
-    for (;;) {
-      const size_t room = max_bytes - data.size();
-      const size_t want = room >= sizeof buf ? sizeof buf : room + 1;
-      ssize_t n = ::read(fd, buf, want);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      data.insert(data.end(), buf, buf + n);
-      if (data.size() > max_bytes) {
-        too_large = true;
-        break;
-      }
+  data.reserve(static_cast<size_t>(file->size()));
+  // The size is only a hint: the file may grow while it is read, and some
+  // system files report none. One byte past the limit tells it is over.
+  uint8_t buf[65536];
+  for (;;) {
+    const size_t room = max_bytes - data.size();
+    const size_t want = room >= sizeof buf ? sizeof buf : room + 1;
+    ssize_t n = ::read(file->descriptor(), buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+    if (data.size() > max_bytes) {
+      refuse(too_large_text(real, max_bytes));
+      return std::nullopt;
     }
   }
-  ::close(fd);
-  if (too_large) refuse(too_large_text(real, max_bytes));
-  if (!ok || too_large) return std::nullopt;
   return data;
 }
 

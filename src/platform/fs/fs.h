@@ -37,6 +37,29 @@ std::optional<std::string> read_text(std::string_view path, size_t max_bytes = k
 // read (0 when the file is missing or not a regular file). Reports nothing.
 size_t read_prefix(std::string_view path, void* out, size_t size);
 
+// A regular file held open for reading, for readers that take a file piece
+// by piece instead of whole (media files stream through their decoders).
+// Opened, checked and size-limited like every whole read; closed with the
+// object.
+class OpenFile {
+ public:
+  OpenFile(int descriptor, uint64_t size) : fd_(descriptor), size_(size) {}
+  OpenFile(OpenFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  ~OpenFile();
+  int descriptor() const { return fd_; }
+  // The size when opened; a reader reads no further, however the file grows.
+  uint64_t size() const { return size_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+// The regular file `path` names when it holds at most `max_bytes`; nothing
+// when it is missing or refused (refusals reported as for read_bytes).
+std::optional<OpenFile> open_file(std::string_view path, size_t max_bytes);
+
 // True when `path` names a regular file (following links).
 bool is_regular_file(std::string_view path);
 // True when the file opens for reading; a pipe is not waited on.

@@ -1,5 +1,6 @@
-// The FFmpeg side shared by the media readers: an opened file with one
-// decoder for its best stream of a kind, released as one.
+// The FFmpeg side shared by the media readers: a file the engine opened,
+// read through an I/O context of the module's own (FFmpeg opens no file or
+// protocol), with one decoder for its best stream of a kind, released as one.
 #pragma once
 
 #include <memory>
@@ -10,9 +11,20 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "platform/media/media_module.h"
+
 namespace vexor::media {
 
+// Where the I/O context is in the source.
+struct SourcePosition {
+  int descriptor = -1;
+  int64_t size = 0;
+  int64_t at = 0;
+};
+
 struct FfmpegInput {
+  SourcePosition position;
+  AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
@@ -22,10 +34,11 @@ struct FfmpegInput {
   ~FfmpegInput();
 };
 
-// Opens `path` and a decoder for its best stream of `type`. Null with a
-// message when the file cannot be opened; a result whose `stream` is -1
-// when the file has no such stream.
-std::unique_ptr<FfmpegInput> open_input(const std::string& path, AVMediaType type, std::string* error);
+// Opens the source and a decoder for its best stream of `type`. Null with
+// a message when the file cannot be opened or is of a format the engine
+// does not play; a result whose `stream` is -1 when the file has no such
+// stream.
+std::unique_ptr<FfmpegInput> open_input(const MediaSource& source, AVMediaType type, std::string* error);
 
 enum class DecodeResult { kFrame, kEnd, kError };
 

@@ -15,10 +15,14 @@ struct Resampler {
 };
 
 // Converts `in_frames` frames (none: what the resampler still holds) and
-// appends them; false when the resampler fails.
+// appends them, up to `max_frames` in all; false when the resampler fails.
+// The room asked for is cut to what is left: a long frame of a track at a
+// low rate would otherwise ask for gigabytes at once.
 bool convert(SwrContext* swr, const uint8_t** in, int in_frames, size_t max_frames, Pcm* out) {
-  const int room = swr_get_out_samples(swr, in_frames);
-  if (room < 0) return false;
+  const int wanted = swr_get_out_samples(swr, in_frames);
+  if (wanted < 0) return false;
+  const size_t left = max_frames - std::min(max_frames, out->frames());
+  const int room = static_cast<int>(std::min(static_cast<size_t>(wanted), left));
   if (room == 0) return true;
   const size_t start = out->samples.size();
   out->samples.resize(start + 2 * static_cast<size_t>(room));
@@ -28,14 +32,15 @@ bool convert(SwrContext* swr, const uint8_t** in, int in_frames, size_t max_fram
     out->samples.resize(start);
     return false;
   }
-  out->samples.resize(std::min(start + 2 * static_cast<size_t>(made), 2 * max_frames));
+  out->samples.resize(start + 2 * static_cast<size_t>(made));
   return true;
 }
 
 }  // namespace
 
-std::optional<Pcm> decode_audio_file(const std::string& path, int rate, std::string* error) {
-  std::unique_ptr<FfmpegInput> in = open_input(path, AVMEDIA_TYPE_AUDIO, error);
+std::optional<Pcm> decode_audio_file(const MediaSource& source, int rate, std::string* error) {
+  const std::string& path = source.name;
+  std::unique_ptr<FfmpegInput> in = open_input(source, AVMEDIA_TYPE_AUDIO, error);
   if (!in) return std::nullopt;
   Pcm pcm;
   pcm.rate = rate;

@@ -13,8 +13,8 @@ const MediaModuleCalls kCalls = {
     kMediaModuleVersion,
     decode_audio_file,
     synthesize_midi,
-    [](const std::string& path, std::string* error) -> void* {
-      return VideoDecoder::open(path, error).release();
+    [](const MediaSource& source, std::string* error) -> void* {
+      return VideoDecoder::open(source, error).release();
     },
     [](void* video) { delete as_video(video); },
     [](const void* video) { return as_video(video)->duration_seconds(); },

@@ -1,5 +1,7 @@
 #include "platform/media/media_module.h"
 
+#include "platform/media/media_file.h"
+
 #include "platform/modules/engine_module.h"
 
 namespace vexor::media {
@@ -40,10 +42,18 @@ const MediaModuleCalls* media_module(std::string* error) {
   return loaded.calls;
 }
 
+std::optional<fs::OpenFile> open_media_file(const std::string& path, std::string* error) {
+  std::optional<fs::OpenFile> file = fs::open_file(path, kMaxMediaBytes);
+  if (!file) *error = "cannot read " + path;
+  return file;
+}
+
 std::optional<Pcm> decode_audio(const std::string& path, int rate, std::string* error) {
   const MediaModuleCalls* calls = media_module(error);
   if (!calls) return std::nullopt;
-  return calls->decode_audio(path, rate, error);
+  const std::optional<fs::OpenFile> file = open_media_file(path, error);
+  if (!file) return std::nullopt;
+  return calls->decode_audio(source_of(*file, path), rate, error);
 }
 
 }  // namespace vexor::media

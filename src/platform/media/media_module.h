@@ -15,16 +15,26 @@ namespace vexor::media {
 
 // Raised whenever the calls below change shape, so that a stale module is
 // refused instead of called wrongly.
-inline constexpr int kMediaModuleVersion = 1;
+inline constexpr int kMediaModuleVersion = 2;
+
+// A video or music file as the module gets it: opened and checked by the
+// engine (a regular file within the media size limit). The module reads it
+// through the descriptor, never past `size`, and opens no file of its own.
+struct MediaSource {
+  int descriptor;
+  uint64_t size;
+  std::string name;  // for messages
+};
 
 struct MediaModuleCalls {
   int version;
-  std::optional<Pcm> (*decode_audio)(const std::string& path, int rate, std::string* error);
+  std::optional<Pcm> (*decode_audio)(const MediaSource& source, int rate, std::string* error);
   // `song` is a whole MIDI file; `name` names it in messages.
   std::optional<Pcm> (*render_midi)(const std::vector<uint8_t>& song, const std::string& name,
                                     const std::string& sound_font, int rate, std::string* error);
   // A video decoder as an opaque handle; see VideoReader for what each does.
-  void* (*video_open)(const std::string& path, std::string* error);
+  // The source's descriptor stays open until video_close.
+  void* (*video_open)(const MediaSource& source, std::string* error);
   void (*video_close)(void* video);
   double (*video_duration_seconds)(const void* video);
   bool (*video_advance_to)(void* video, double seconds);

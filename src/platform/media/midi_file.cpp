@@ -50,7 +50,7 @@ std::optional<Pcm> render_midi(const std::string& path, const std::string& sound
     *error = path + " is not a whole MIDI file";
     return std::nullopt;
   }
-  if (!fs::opens_for_reading(sound_font)) {
+  if (!fs::is_regular_file(sound_font)) {
     *error = "no sound font at " + sound_font + " to play " + path;
     return std::nullopt;
   }

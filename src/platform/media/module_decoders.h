@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/media/media_audio.h"
+#include "platform/media/media_module.h"
 
 namespace vexor::media {
 
 // What decode_audio promises, done with the codec libraries.
-std::optional<Pcm> decode_audio_file(const std::string& path, int rate, std::string* error);
+std::optional<Pcm> decode_audio_file(const MediaSource& source, int rate, std::string* error);
 
 // A whole MIDI file's bytes rendered with the sound font at `sound_font`;
 // `path` names the song in messages.

@@ -26,7 +26,7 @@ struct FrameOwner {
 }  // namespace
 
 struct VideoDecoder::State {
-  std::string path;
+  MediaSource source;
   std::unique_ptr<FfmpegInput> in;
   FrameOwner shown;          // the picture on screen
   FrameOwner next;           // decoded, not yet due
@@ -64,10 +64,11 @@ struct VideoDecoder::State {
 VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : s_(std::move(state)) {}
 VideoDecoder::~VideoDecoder() = default;
 
-std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, std::string* error) {
+std::unique_ptr<VideoDecoder> VideoDecoder::open(const MediaSource& source, std::string* error) {
   auto s = std::make_unique<State>();
-  s->path = path;
-  s->in = open_input(path, AVMEDIA_TYPE_VIDEO, error);
+  s->source = source;
+  const std::string& path = source.name;
+  s->in = open_input(source, AVMEDIA_TYPE_VIDEO, error);
   if (!s->in) return nullptr;
   if (s->in->stream < 0) {
     *error = path + " holds no video";
@@ -130,7 +131,7 @@ bool VideoDecoder::picture(int width, int height, std::vector<uint32_t>* out) {
 bool VideoDecoder::rewind() {
   State& s = *s_;
   std::string error;
-  std::unique_ptr<FfmpegInput> in = open_input(s.path, AVMEDIA_TYPE_VIDEO, &error);
+  std::unique_ptr<FfmpegInput> in = open_input(s.source, AVMEDIA_TYPE_VIDEO, &error);
   if (!in || in->stream != s.in->stream) return false;
   s.in = std::move(in);
   av_frame_unref(s.shown.frame);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/media_module.h"
+
 namespace vexor::media {
 
 class VideoDecoder {
  public:
-  static std::unique_ptr<VideoDecoder> open(const std::string& path, std::string* error);
+  static std::unique_ptr<VideoDecoder> open(const MediaSource& source, std::string* error);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;

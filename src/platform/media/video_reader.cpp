@@ -1,5 +1,6 @@
 #include "platform/media/video_reader.h"
 
+#include "platform/media/media_file.h"
 #include "platform/media/media_module.h"
 
 namespace vexor::media {
@@ -7,9 +8,11 @@ namespace vexor::media {
 std::unique_ptr<VideoReader> VideoReader::open(const std::string& path, std::string* error) {
   const MediaModuleCalls* calls = media_module(error);
   if (!calls) return nullptr;
-  void* video = calls->video_open(path, error);
+  std::optional<fs::OpenFile> file = open_media_file(path, error);
+  if (!file) return nullptr;
+  void* video = calls->video_open(source_of(*file, path), error);
   if (!video) return nullptr;
-  return std::unique_ptr<VideoReader>(new VideoReader(video, calls));
+  return std::unique_ptr<VideoReader>(new VideoReader(std::move(*file), video, calls));
 }
 
 VideoReader::~VideoReader() { calls_->video_close(video_); }

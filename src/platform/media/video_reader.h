@@ -6,14 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/fs/fs.h"
 
 namespace vexor::media {
 
 struct MediaModuleCalls;
 
-// The largest picture side a video may have.
+// The largest picture side a video may have, and the most pixels: the
+// decoders refuse larger pictures before making their buffers, so a header
+// cannot make them hold gigabytes.
 inline constexpr int kMaxVideoSide = 8192;
+inline constexpr int64_t kMaxVideoPixels = int64_t{2048} * 2048;
 
 class VideoReader {
  public:
@@ -39,8 +45,11 @@ class VideoReader {
   bool rewind();
 
  private:
-  // A decoder of the media module and the module's calls.
-  VideoReader(void* video, const MediaModuleCalls* calls) : video_(video), calls_(calls) {}
+  // The file, a decoder of the media module reading it, and the module's
+  // calls; the decoder is closed before the file.
+  VideoReader(fs::OpenFile file, void* video, const MediaModuleCalls* calls)
+      : file_(std::move(file)), video_(video), calls_(calls) {}
+  fs::OpenFile file_;
   void* video_;
   const MediaModuleCalls* calls_;
 };

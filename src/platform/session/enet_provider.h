@@ -16,6 +16,7 @@ struct EnetTiming {
   int keep_alive_ms = 500;        // an idle connection is pinged this often
   int connect_timeout_ms = 4000;  // joining gives up after this
   int migration_wait_ms = 4000;   // a new host waits this long for the others to come back
+  int hello_wait_ms = 3000;       // a connection that has not said hello by then is closed
 };
 
 std::unique_ptr<Provider> make_enet_provider(const EnetTiming& timing = {});

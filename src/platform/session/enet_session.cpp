@@ -32,14 +32,26 @@ namespace {
 enum Channel : uint8_t { kControlChannel = 0, kInOrderChannel = 1, kLatestStateChannel = 2, kChannelCount = 3 };
 
 // Why a connection was closed, as ENet carries it with the disconnect.
-enum DisconnectReason : uint32_t { kGoodbye = 1, kSessionFull = 2 };
+enum DisconnectReason : uint32_t { kGoodbye = 1, kSessionFull = 2, kTooSlow = 3, kTooMany = 4 };
 
-// Room beyond the players for reconnects and connections that never say hello.
-constexpr size_t kEndpointPeers = kMaxPlayers + 16;
+// Connections that are not players yet take at most this many of the
+// endpoint's places, and at most kStrangersPerAddress from one address: a
+// newcomer over either limit pushes out the oldest (a silent one first), so
+// that a flood of connections never locks the players out.
+constexpr size_t kMaxStrangers = 32;
+constexpr size_t kStrangersPerAddress = 8;
+constexpr size_t kEndpointPeers = kMaxPlayers + kMaxStrangers;
+
 // No session message comes near this; a larger packet is refused by ENet.
 constexpr size_t kMaxPacketBytes = 64 * 1024;
-// Player messages waiting for the game beyond this are dropped (notices never).
+// What ENet may hold for one peer while reassembling and ordering its
+// packets (its own default is 32 MB a peer).
+constexpr size_t kMaxWaitingBytes = 512 * 1024;
+// Player messages waiting for the game beyond either figure are dropped;
+// notices have their own, larger, count.
 constexpr size_t kMaxInbox = 8192;
+constexpr size_t kMaxInboxBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxInboxNotices = 4 * kMaxInbox;
 // Texts held while there is no host to take them.
 constexpr size_t kMaxHeldTexts = 1024;
 constexpr int kServiceSliceMs = 2;
@@ -80,6 +92,7 @@ class EnetSession final : public Session {
 
   bool is_host() const override;
   PlayerId local_player() const override;
+  PlayerId host_player() const override;
   std::vector<Player> players() const override;
   bool broadcast(std::span<const uint8_t> bytes, Delivery how) override;
   bool receive(Message* out, int timeout_ms) override;
@@ -93,12 +106,28 @@ class EnetSession final : public Session {
   void stop(bool vanish);
   // Answers a discovery question that reached the endpoint.
   bool answer_query(ENetHost* endpoint);
+  SessionHoldings holdings() const;
+
+  // For a session driven without its service thread (see EnetPacketDriver).
+  void start_offline(bool hosting);
+  void handle(ENetEvent& event, Clock::time_point now);
+  void check_deadlines(Clock::time_point now);
+  // Copies the sizes of the service thread's containers for holdings().
+  void count_holdings();
+  ENetHost* endpoint() const { return endpoint_; }
 
  private:
   enum class Phase { kJoining, kMember, kReconnecting, kHosting, kFailed };
   struct Outgoing {
     std::vector<uint8_t> bytes;
     Delivery how;
+  };
+  // A connection that has not said hello, or, on a player that does not
+  // host, one whose hello waits until this player takes over.
+  struct Stranger {
+    ENetPeer* peer = nullptr;
+    Clock::time_point connected_at{};
+    std::optional<wire::Hello> hello;
   };
 
   void run();
@@ -109,8 +138,9 @@ class EnetSession final : public Session {
   void send_queued();
   void send_player(const Outgoing& item);
   void flush_held_texts();
-  void check_deadlines();
-  void handle(ENetEvent& event);
+  void on_connect(ENetPeer* peer, Clock::time_point now);
+  void drop_stranger(size_t index, DisconnectReason why);
+  std::vector<Stranger>::iterator stranger(ENetPeer* peer);
   void on_receive(ENetPeer* peer, uint8_t channel, std::span<const uint8_t> bytes);
   void on_disconnect(ENetPeer* peer, uint32_t reason);
   void close_endpoint(bool vanish);
@@ -138,8 +168,8 @@ class EnetSession final : public Session {
   ENetHost* endpoint_;
   ENetPeer* host_peer_ = nullptr;
   std::map<ENetPeer*, PlayerId> attached_;
-  std::vector<ENetPeer*> strangers_;
-  std::vector<std::pair<ENetPeer*, wire::Hello>> held_hellos_;
+  // Connections that have not become players, oldest first; see on_connect.
+  std::vector<Stranger> strangers_;
   std::deque<Outgoing> held_texts_;
   PlayerId next_id_ = 2;
   PlayerId reconnect_target_ = kSystem;
@@ -158,7 +188,10 @@ class EnetSession final : public Session {
   PlayerId host_id_ = kSystem;
   Phase phase_ = Phase::kJoining;
   std::string join_error_;
+  SessionHoldings served_counts_;  // the service thread's figures, see count_holdings
   std::deque<Message> inbox_;
+  size_t inbox_bytes_ = 0;    // of the player messages in it
+  size_t inbox_notices_ = 0;
   std::deque<Outgoing> outbox_;
   bool woken_ = false;
   bool gone_ = false;
@@ -186,6 +219,7 @@ EnetSession::EnetSession(ENetHost* endpoint, const EnetTiming& timing, std::stri
       endpoint_(endpoint) {
   endpoint_->intercept = &intercept_queries;
   endpoint_->maximumPacketSize = kMaxPacketBytes;
+  endpoint_->maximumWaitingData = kMaxWaitingBytes;
   ENetAddress bound{};
   if (enet_socket_get_address(endpoint_->socket, &bound) == 0) listen_port_ = bound.port;
 }
@@ -198,6 +232,20 @@ bool EnetSession::is_host() const {
 PlayerId EnetSession::local_player() const {
   std::lock_guard lock(mu_);
   return local_id_;
+}
+
+PlayerId EnetSession::host_player() const {
+  std::lock_guard lock(mu_);
+  return host_id_;
+}
+
+SessionHoldings EnetSession::holdings() const {
+  std::lock_guard lock(mu_);
+  SessionHoldings h = served_counts_;
+  h.roster = roster_.size();
+  h.inbox_messages = inbox_.size();
+  h.inbox_bytes = inbox_bytes_;
+  return h;
 }
 
 std::vector<Player> EnetSession::players() const {
@@ -226,6 +274,8 @@ bool EnetSession::receive(Message* out, int timeout_ms) {
   if (inbox_.empty()) return false;
   *out = std::move(inbox_.front());
   inbox_.pop_front();
+  if (out->kind == MessageKind::kPlayer) inbox_bytes_ -= out->bytes.size();
+  else --inbox_notices_;
   return true;
 }
 
@@ -263,7 +313,13 @@ void EnetSession::collect_wire_counts() {
 }
 
 void EnetSession::post(Message message) {
-  if (message.kind == MessageKind::kPlayer && inbox_.size() >= kMaxInbox) return;
+  if (message.kind == MessageKind::kPlayer) {
+    if (inbox_.size() - inbox_notices_ >= kMaxInbox || inbox_bytes_ + message.bytes.size() > kMaxInboxBytes) return;
+    inbox_bytes_ += message.bytes.size();
+  } else {
+    if (inbox_notices_ >= kMaxInboxNotices) return;
+    ++inbox_notices_;
+  }
   inbox_.push_back(std::move(message));
   inbox_ready_.notify_all();
 }
@@ -293,10 +349,11 @@ void EnetSession::run() {
     ENetEvent event;
     int got = enet_host_service(endpoint_, &event, kServiceSliceMs);
     while (got > 0) {
-      handle(event);
+      handle(event, Clock::now());
       got = enet_host_check_events(endpoint_, &event);
     }
-    check_deadlines();
+    check_deadlines(Clock::now());
+    count_holdings();
     collect_wire_counts();
   }
   close_endpoint(vanish_);
@@ -384,8 +441,21 @@ void EnetSession::flush_held_texts() {
   for (Outgoing& item : held) send_player(item);
 }
 
-void EnetSession::check_deadlines() {
-  if (deadline_ == Clock::time_point{} || Clock::now() < deadline_) return;
+void EnetSession::count_holdings() {
+  std::lock_guard lock(mu_);
+  served_counts_.strangers = strangers_.size();
+  served_counts_.held_hellos = static_cast<size_t>(
+      std::count_if(strangers_.begin(), strangers_.end(), [](const Stranger& x) { return x.hello.has_value(); }));
+  served_counts_.attached = attached_.size();
+}
+
+void EnetSession::check_deadlines(Clock::time_point now) {
+  // A held hello is kept as long as its player waits for this one to take over.
+  const auto silent_wait = std::chrono::milliseconds(timing_.hello_wait_ms);
+  const auto held_wait = std::max(silent_wait, std::chrono::milliseconds(timing_.connect_timeout_ms + timing_.peer_timeout_ms));
+  for (size_t i = strangers_.size(); i-- > 0;)
+    if (now - strangers_[i].connected_at >= (strangers_[i].hello ? held_wait : silent_wait)) drop_stranger(i, kTooSlow);
+  if (deadline_ == Clock::time_point{} || now < deadline_) return;
   deadline_ = {};
   Phase phase;
   {
@@ -402,7 +472,7 @@ void EnetSession::check_deadlines() {
   }
 }
 
-void EnetSession::handle(ENetEvent& event) {
+void EnetSession::handle(ENetEvent& event, Clock::time_point now) {
   switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
       if (event.peer == host_peer_) {
@@ -414,8 +484,7 @@ void EnetSession::handle(ENetEvent& event) {
         }
         send(event.peer, kControlChannel, wire::encode_hello({wanted, player_name_}));
       } else {
-        set_timeouts(event.peer, timing_.peer_timeout_ms, timing_.keep_alive_ms);
-        strangers_.push_back(event.peer);
+        on_connect(event.peer, now);
       }
       break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -440,9 +509,10 @@ void EnetSession::on_receive(ENetPeer* peer, uint8_t channel, std::span<const ui
       if (!hello) return;
       if (hosting) {
         accept_hello(peer, *hello);
-      } else if (std::find(strangers_.begin(), strangers_.end(), peer) != strangers_.end()) {
-        // A player that noticed the host's departure before we did.
-        held_hellos_.emplace_back(peer, std::move(*hello));
+      } else if (auto held = stranger(peer); held != strangers_.end()) {
+        // A player that noticed the host's departure before we did; only
+        // its latest hello is kept.
+        held->hello = std::move(*hello);
       }
     } else if (type == wire::ControlType::kRoster && peer == host_peer_ && !hosting) {
       if (std::optional<wire::Roster> roster = wire::decode_roster(bytes)) apply_roster(*roster);
@@ -462,9 +532,42 @@ void EnetSession::on_receive(ENetPeer* peer, uint8_t channel, std::span<const ui
   }
 }
 
+void EnetSession::on_connect(ENetPeer* peer, Clock::time_point now) {
+  set_timeouts(peer, timing_.peer_timeout_ms, timing_.keep_alive_ms);
+  auto make_room = [this](auto&& counts) {
+    // The oldest silent one goes first, else the oldest.
+    size_t found = strangers_.size();
+    for (size_t i = 0; i < strangers_.size(); ++i) {
+      if (!counts(strangers_[i])) continue;
+      if (found == strangers_.size()) found = i;
+      if (!strangers_[i].hello) {
+        found = i;
+        break;
+      }
+    }
+    if (found < strangers_.size()) drop_stranger(found, kTooMany);
+  };
+  const enet_uint32 from = peer->address.host;
+  auto same_address = [from](const Stranger& x) { return x.peer->address.host == from; };
+  if (static_cast<size_t>(std::count_if(strangers_.begin(), strangers_.end(), same_address)) >= kStrangersPerAddress)
+    make_room(same_address);
+  if (strangers_.size() >= kMaxStrangers) make_room([](const Stranger&) { return true; });
+  strangers_.push_back({peer, now, std::nullopt});
+}
+
+std::vector<EnetSession::Stranger>::iterator EnetSession::stranger(ENetPeer* peer) {
+  return std::find_if(strangers_.begin(), strangers_.end(), [peer](const Stranger& x) { return x.peer == peer; });
+}
+
+void EnetSession::drop_stranger(size_t index, DisconnectReason why) {
+  // Gone at once, its place free for the next connection; ENet reports no
+  // disconnect for it.
+  enet_peer_disconnect_now(strangers_[index].peer, why);
+  strangers_.erase(strangers_.begin() + static_cast<ptrdiff_t>(index));
+}
+
 void EnetSession::on_disconnect(ENetPeer* peer, uint32_t reason) {
-  std::erase(strangers_, peer);
-  std::erase_if(held_hellos_, [peer](const auto& held) { return held.first == peer; });
+  if (auto gone = stranger(peer); gone != strangers_.end()) strangers_.erase(gone);
   if (auto found = attached_.find(peer); found != attached_.end()) {
     PlayerId id = found->second;
     attached_.erase(found);
@@ -492,7 +595,7 @@ void EnetSession::on_disconnect(ENetPeer* peer, uint32_t reason) {
 // ---- Hosting ------------------------------------------------------------
 
 void EnetSession::accept_hello(ENetPeer* peer, const wire::Hello& hello) {
-  std::erase(strangers_, peer);
+  if (auto known = stranger(peer); known != strangers_.end()) strangers_.erase(known);
   {
     std::lock_guard lock(mu_);
     auto taken = [this](PlayerId id) {
@@ -577,7 +680,8 @@ void EnetSession::become_host() {
   migrating_ = true;
   deadline_ = Clock::now() + std::chrono::milliseconds(timing_.migration_wait_ms);
   std::vector<std::pair<ENetPeer*, wire::Hello>> held;
-  held.swap(held_hellos_);
+  for (const Stranger& x : strangers_)
+    if (x.hello) held.emplace_back(x.peer, *x.hello);
   for (const auto& [peer, hello] : held) accept_hello(peer, hello);
   if (migrating_ && !awaiting_returns()) end_migration_wait();
 }
@@ -681,6 +785,17 @@ bool EnetSession::start_joining(const ENetAddress& address, std::string* error) 
   return false;
 }
 
+void EnetSession::start_offline(bool hosting) {
+  if (hosting) {
+    std::lock_guard lock(mu_);
+    local_id_ = host_id_ = 1;
+    roster_ = {{1, 0, 0, player_name_}};
+    phase_ = Phase::kHosting;
+  } else {
+    host_peer_ = &endpoint_->peers[0];
+  }
+}
+
 void set_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -724,6 +839,71 @@ std::unique_ptr<Session> start_enet_join(const JoinOptions& options, const EnetT
   }
   return session;
 }
+
+bool enet_session_holdings(const Session& session, SessionHoldings* out) {
+  const auto* enet = dynamic_cast<const EnetSession*>(&session);
+  if (!enet) return false;
+  *out = enet->holdings();
+  return true;
+}
+
+EnetPacketDriver::EnetPacketDriver(bool hosting) : now_(Clock::now()) {
+  ensure_enet();
+  // An endpoint that is never serviced: nothing is sent or received on its socket.
+  ENetHost* endpoint = enet_host_create(nullptr, kEndpointPeers, kChannelCount, 0, 0);
+  if (!endpoint) std::abort();
+  auto session = std::make_unique<EnetSession>(endpoint, EnetTiming{}, "Driven", "Driver");
+  session->start_offline(hosting);
+  session_ = std::move(session);
+}
+
+EnetPacketDriver::~EnetPacketDriver() = default;
+
+namespace {
+EnetSession& driven(Session& s) { return static_cast<EnetSession&>(s); }
+}  // namespace
+
+void EnetPacketDriver::connect(int peer, uint32_t ipv4) {
+  EnetSession& s = driven(*session_);
+  ENetEvent event{};
+  event.type = ENET_EVENT_TYPE_CONNECT;
+  event.peer = &s.endpoint()->peers[peer % kPeers];
+  event.peer->address.host = ipv4;
+  s.handle(event, now_);
+  s.count_holdings();
+}
+
+void EnetPacketDriver::receive(int peer, uint8_t channel, std::span<const uint8_t> bytes) {
+  EnetSession& s = driven(*session_);
+  ENetEvent event{};
+  event.type = ENET_EVENT_TYPE_RECEIVE;
+  event.peer = &s.endpoint()->peers[peer % kPeers];
+  event.channelID = channel;
+  event.packet = enet_packet_create(bytes.data(), bytes.size(), 0);
+  if (!event.packet) return;
+  s.handle(event, now_);
+  s.count_holdings();
+}
+
+void EnetPacketDriver::disconnect(int peer, uint32_t reason) {
+  EnetSession& s = driven(*session_);
+  ENetEvent event{};
+  event.type = ENET_EVENT_TYPE_DISCONNECT;
+  event.peer = &s.endpoint()->peers[peer % kPeers];
+  event.data = reason;
+  s.handle(event, now_);
+  s.count_holdings();
+}
+
+void EnetPacketDriver::advance(int ms) {
+  now_ += std::chrono::milliseconds(ms);
+  driven(*session_).check_deadlines(now_);
+  driven(*session_).count_holdings();
+}
+
+Session& EnetPacketDriver::session() { return *session_; }
+
+SessionHoldings EnetPacketDriver::holdings() const { return driven(*session_).holdings(); }
 
 bool drop_enet_session(Session& session) {
   auto* enet = dynamic_cast<EnetSession*>(&session);

@@ -84,6 +84,9 @@ class Session {
   virtual ~Session() = default;
   virtual bool is_host() const = 0;
   virtual PlayerId local_player() const = 0;
+  // The player who hosts the session as this player knows it (itself after
+  // a host migration); kSystem while it is not known.
+  virtual PlayerId host_player() const = 0;
   virtual std::vector<Player> players() const = 0;
   // Sends to every other player; false when the message is longer than
   // kMaxMessageBytes or the session is gone.
