@@ -60,7 +60,7 @@ inline std::string brain_error_box(std::string_view element_name, std::string_vi
 // Run-time guards: the element update shows these in the run-time error box
 // when a guard stopped an element's brain.
 inline constexpr std::string_view kStopTooMuchWork =
-    "Too much work in one step (10000000 jumps back, gosubs and executes at most)!";
+    "Too much work in one step (10000000 units of jumps back, gosubs, executes and built-in work at most)!";
 inline constexpr std::string_view kStopGosubTooDeep = "Subroutines nested too deeply (1024 gosub levels at most)!";
 static_assert(kBrainWorkLimit == 10000000 && kGosubDepthLimit == 1024, "the stop texts name the limits");
 inline std::string brain_stopped_box(std::string_view element_name, BrainStop why) {

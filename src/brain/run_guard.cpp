@@ -1,5 +1,7 @@
 #include "brain/run_guard.h"
 
+#include <algorithm>
+
 #include "brain/code_memory.h"
 #include "core/arena.h"
 
@@ -41,6 +43,23 @@ void brain_run_begin() {
 }
 
 void brain_run_end() { --guard_state().runs; }
+
+bool brain_charge_work(int64_t units) {
+  if (guard_state().runs == 0) return true;
+  int32_t& left = arena().brain_work_left;
+  if (left >= 0 && units <= left) {
+    left -= static_cast<int32_t>(std::max<int64_t>(units, 0));
+    return true;
+  }
+  brain_run_stopped(static_cast<int32_t>(BrainStop::kTooMuchWork));
+  return false;
+}
+
+bool brain_charge_bytes(uint64_t bytes, int64_t bytes_per_unit) {
+  const uint64_t per_unit = static_cast<uint64_t>(bytes_per_unit);
+  const uint64_t units = bytes / per_unit + (bytes % per_unit != 0);
+  return brain_charge_work(static_cast<int64_t>(units));
+}
 
 void brain_run_stopped(int32_t why) {
   RunGuardState& g = guard_state();

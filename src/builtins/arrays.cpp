@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/handle_table.h"
 #include "fixed/float_store.h"
@@ -111,9 +112,9 @@ VEXOR_BUILTIN(builtin_a_size) {
 
 VEXOR_BUILTIN(builtin_a_load) {
   std::string name;
-  if (!text_argument(a1, &name)) return 0;
+  if (!text_argument(a1, &name) || !brain_charge_work(kWorkPerFileOpen)) return 0;
   auto bytes = fs::read_bytes(name, kArrayFileMaxBytes);
-  if (!bytes || bytes->empty()) return 0;
+  if (!bytes || bytes->empty() || !brain_charge_bytes(bytes->size())) return 0;
   int32_t handle = handle_table().create((static_cast<int64_t>(bytes->size()) / 4 + 4) * 4);
   const HandleBlock* b = handle_table().block(handle);
   if (!b) return 0;
@@ -124,7 +125,8 @@ VEXOR_BUILTIN(builtin_a_load) {
 VEXOR_BUILTIN(builtin_a_save) {
   std::string name;
   const HandleBlock* b = handle_table().block(a1);
-  if (b && text_argument(a2, &name)) fs::write_atomic(name, b->data, b->size);
+  if (b && text_argument(a2, &name) && brain_charge_work(kWorkPerFileOpen) && brain_charge_bytes(b->size))
+    fs::write_atomic(name, b->data, b->size);
   return 0;
 }
 
@@ -144,6 +146,8 @@ VEXOR_BUILTIN(builtin_a_interpolate) {
   // Integers past the block read 0, so an unfinished record gives 0 as its
   // last integer; the loop stays inside the block.
   int64_t ints = static_cast<int64_t>(b->size / 4);
+  // Two integers read and one written a turn.
+  if (!brain_charge_bytes(static_cast<uint64_t>(std::clamp<int64_t>(width, 0, ints)) * 12)) return 0;
   int32_t result = 0;
   for (int64_t i = 0; i < std::min<int64_t>(width, ints); ++i) {
     int32_t a = int_at(*b, from + i), c = int_at(*b, to + i);
@@ -157,14 +161,17 @@ VEXOR_BUILTIN(builtin_a_interpolate) {
 
 // Integers are copied one at a time in increasing order, so an overlapping
 // copy within one array repeats what it has already written. Only indexes
-// that reach the destination are visited.
+// that reach the destination are visited, and they are paid for before the
+// first is copied.
 VEXOR_BUILTIN(builtin_a_copy) {
   const HandleBlock* src = handle_table().block(a1);
   const HandleBlock* dst = handle_table().block(a2);
   if (!src || !dst) return 0;
   int64_t si = a3, di = a4, count = a5;
+  int64_t begin = std::max<int64_t>(0, -di);
   int64_t end = std::min<int64_t>(count, static_cast<int64_t>(dst->size / 4) - di);
-  for (int64_t k = std::max<int64_t>(0, -di); k < end; ++k) int_set(*dst, di + k, int_at(*src, si + k));
+  if (end > begin && !brain_charge_bytes(static_cast<uint64_t>(end - begin) * 4)) return 0;
+  for (int64_t k = begin; k < end; ++k) int_set(*dst, di + k, int_at(*src, si + k));
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brain/run_guard.h"
 #include "builtins/subsystem_hooks.h"
 #include "core/arena.h"
 #include "world/project.h"
@@ -21,7 +22,9 @@ bool text_in_area(int32_t value, const char* area, size_t size, std::string* out
   const char* text = area + (v - start);
   const void* zero = std::memchr(text, 0, size - (v - start));
   if (!zero) return false;
-  out->assign(text, static_cast<const char*>(zero));
+  const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - text);
+  if (!brain_charge_bytes(length)) return false;
+  out->assign(text, length);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "brain/brain_build.h"
 #include "brain/code_memory.h"
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/builtin_run_state.h"
 #include "builtins/subsystem_hooks.h"
@@ -32,7 +33,7 @@ void settle_wait() {
 // into data or unmapped memory.
 void save_point(int32_t slot) {
   builtin_run_state().save_slot = slot;
-  if (!engine().stand_alone) return;
+  if (!engine().stand_alone || !brain_charge_work(kWorkPerFileOpen)) return;
   SubsystemHooks& hooks = subsystem_hooks();
   if (hooks.render_current_frame) hooks.render_current_frame();
   if (hooks.sound_mute) hooks.sound_mute();
@@ -43,7 +44,7 @@ void save_point(int32_t slot) {
 
 void resume_point(int32_t slot) {
   builtin_run_state().save_slot = slot;
-  if (engine().stand_alone && fs::exists(save_file_path(slot))) engine().exit_code = kExitResumeSavedPoint;
+  if (engine().stand_alone && brain_charge_work(kWorkPerFileOpen) && fs::exists(save_file_path(slot))) engine().exit_code = kExitResumeSavedPoint;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brain/run_guard.h"
 #include "builtins/subsystem_hooks.h"
 
 namespace vexor {
 
 int32_t HandleTable::create(int64_t bytes) {
   if (bytes < 0 || bytes > INT32_MAX) return kNoHandle;
+  // A zeroed block is work that grows with its size.
+  if (!brain_charge_bytes(static_cast<uint64_t>(bytes), kZeroedBytesPerUnit)) return kNoHandle;
   int32_t slot = 0;
   while (slot < mark_ && slots_[slot].bytes) ++slot;
   if (slot == kHandleSlots) return kNoHandle;
@@ -55,6 +58,7 @@ std::string_view block_text(const HandleBlock& b) {
 void block_store_text(const HandleBlock& b, std::string_view text) {
   if (b.size == 0) return;
   size_t n = std::min(text.size(), b.size - 1);
+  if (!brain_charge_bytes(n)) return;
   if (n > 0) std::memmove(b.data, text.data(), n);  // an empty view may have no buffer
   b.data[n] = 0;
 }
@@ -64,7 +68,9 @@ namespace {
 bool string_handle_text(int32_t handle, std::string* out) {
   const HandleBlock* b = handle_table().block(handle);
   if (!b) return false;
-  out->assign(block_text(*b));
+  const std::string_view text = block_text(*b);
+  if (!brain_charge_bytes(text.size())) return false;
+  out->assign(text);
   return true;
 }
 

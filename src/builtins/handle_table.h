@@ -28,7 +28,8 @@ class HandleTable {
  public:
   // A zeroed block of `bytes` bytes in the lowest empty slot below the
   // used-slot mark, else in the slot at the mark (the mark then grows).
-  // kNoHandle when every slot is taken or the size cannot be recorded.
+  // kNoHandle when every slot is taken, the size cannot be recorded or the
+  // brain run in progress cannot pay for the zeroed bytes (brain/run_guard.h).
   int32_t create(int64_t bytes);
   // Frees the block of the slot; the mark drops by one when the handle is
   // the mark minus one. Handles outside 0..8191 do nothing.
@@ -61,7 +62,8 @@ inline void handle_table_clear() { handle_table().clear(); }
 std::string_view block_text(const HandleBlock& b);
 
 // Stores `text` as the block's text, cut to the block's size less one so the
-// terminating zero always fits. A block of 0 bytes takes nothing.
+// terminating zero always fits. A block of 0 bytes takes nothing, nor does
+// any block when the brain run in progress cannot pay for the bytes.
 void block_store_text(const HandleBlock& b, std::string_view text);
 
 }  // namespace vexor

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
 #include "platform/fs/fs.h"
@@ -30,7 +31,7 @@ void reap_ended() {
 // program name goes through the engine's path rules when it is a path.
 pid_t start_program(int32_t command) {
   std::string line;
-  if (!text_argument(command, &line)) return 0;
+  if (!text_argument(command, &line) || !brain_charge_work(kWorkPerMediaOpen)) return 0;
   std::vector<std::string> words = command_words(line);
   if (words.empty()) return 0;
   if (words[0].find_first_of("/\\") != std::string::npos) words[0] = fs::resolve(words[0]);
@@ -88,7 +89,7 @@ pid_t task_process() { return g_task; }
 
 VEXOR_BUILTIN(builtin_file_exists) {
   std::string name;
-  if (!text_argument(a1, &name) || name.empty()) return 0;
+  if (!text_argument(a1, &name) || name.empty() || !brain_charge_work(kWorkPerFileOpen)) return 0;
   std::string path = fs::resolve(name);
   if (fs::is_directory(path)) return 0;
   return fs::opens_for_reading(path) ? -1 : 0;

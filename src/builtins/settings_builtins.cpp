@@ -1,5 +1,6 @@
 #include "builtins/settings_builtins.h"
 
+#include "brain/run_guard.h"
 #include "core/engine_settings.h"
 #include "core/engine_state.h"
 
@@ -12,7 +13,7 @@ constexpr int32_t kTwoLowBits = 3;
 // Stores a value for the next start and writes the settings; stand-alone
 // games only.
 void store_for_next_start(int32_t EngineSettings::*field, int32_t value) {
-  if (!engine().stand_alone) return;
+  if (!engine().stand_alone || !brain_charge_work(kWorkPerFileOpen)) return;
   settings().*field = value;
   settings_write(settings(), settings_path());
 }

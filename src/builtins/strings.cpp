@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/handle_table.h"
 #include "builtins/runtime_error.h"
@@ -116,7 +117,9 @@ VEXOR_BUILTIN(builtin_str_add) {
   const HandleBlock* dst = string_destination(a1, "STR_ADD");
   std::string text;
   if (!dst || !text_argument(a2, &text)) return 0;
-  block_store_text(*dst, std::string(block_text(*dst)) + text);
+  const std::string_view held = block_text(*dst);
+  if (!brain_charge_bytes(held.size())) return 0;
+  block_store_text(*dst, std::string(held) + text);
   return 0;
 }
 
@@ -156,6 +159,8 @@ VEXOR_BUILTIN(builtin_str_chr) {
 VEXOR_BUILTIN(builtin_str_num) {
   const HandleBlock* dst = string_destination(a1, "STR_NUM");
   if (!dst || dst->size == 0) return 0;
+  // Decimals fill the text with zeros up to the string's size.
+  if (!brain_charge_bytes(std::min<uint64_t>(static_cast<uint64_t>(std::max(a3, 0)), dst->size))) return 0;
   std::string text = decimal_text(a2, a3, dst->size - 1);
   block_store_text(*dst, text);
   return static_cast<int32_t>(text.size());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
 #include "present/media_play.h"
@@ -26,13 +27,13 @@ VEXOR_BUILTIN(builtin_play_set) {
 
 VEXOR_BUILTIN(builtin_play) {
   std::string name;
-  if (text_argument(a1, &name)) media_play(name);
+  if (text_argument(a1, &name) && brain_charge_work(kWorkPerMediaOpen)) media_play(name);
   return 0;
 }
 
 VEXOR_BUILTIN(builtin_play_task) {
   std::string name;
-  if (text_argument(a1, &name)) media_play_task(name);
+  if (text_argument(a1, &name) && brain_charge_work(kWorkPerMediaOpen)) media_play_task(name);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/handle_table.h"
 #include "fixed/units.h"
@@ -64,11 +65,14 @@ bool array_word_set(const HandleBlock& b, int64_t i, int32_t v) {
   return true;
 }
 
+// Built-ins that walk a whole mesh charge a vector's bytes per entry.
+bool charge_vectors(size_t count) { return brain_charge_bytes(uint64_t{count} * sizeof(rm::Vec3)); }
+
 // Copies a list of vectors into the array from word `offset`, three words
 // an entry, for as many whole entries as the array holds.
 void vectors_to_array(std::span<const rm::Vec3> list, int32_t offset, int32_t handle) {
   const HandleBlock* b = handle_table().block(handle);
-  if (!b) return;
+  if (!b || !charge_vectors(list.size())) return;
   int32_t unused;
   for (size_t i = 0; i < list.size(); ++i) {
     const int64_t at = int64_t{offset} + int64_t(i) * kAxes;
@@ -82,7 +86,7 @@ void vectors_to_array(std::span<const rm::Vec3> list, int32_t offset, int32_t ha
 template <typename Set>
 void vectors_from_array(size_t count, int32_t offset, int32_t handle, Set set) {
   const HandleBlock* b = handle_table().block(handle);
-  if (!b) return;
+  if (!b || !charge_vectors(count)) return;
   for (size_t i = 0; i < count; ++i) {
     int32_t w[kAxes];
     for (int a = 0; a < kAxes; ++a)
@@ -222,6 +226,7 @@ VEXOR_BUILTIN(builtin_vertex_uv_add) {
   const int64_t first = std::clamp<int64_t>(std::min(a2, a3), 0, top);
   const int64_t last = std::clamp<int64_t>(std::max(a2, a3), 0, top);
   const float du = static_cast<float>(a4) / kTexUnit, dv = static_cast<float>(a5) / kTexUnit;
+  if (!charge_vectors(static_cast<size_t>(last - first + 1))) return 0;
   for (int64_t i = first; i <= last; ++i) {
     const rm::TexCoord uv = m->texcoord(static_cast<size_t>(i));
     m->set_texcoord(static_cast<size_t>(i), {uv.u + du, uv.v + dv});
@@ -230,12 +235,13 @@ VEXOR_BUILTIN(builtin_vertex_uv_add) {
 }
 
 VEXOR_BUILTIN(builtin_normals_optimize) {
-  if (const rm::MeshPtr m = current_mesh(a1)) mesh_units::average_coincident_normals(*m);
+  if (const rm::MeshPtr m = current_mesh(a1); m && charge_vectors(m->vertex_count()))
+    mesh_units::average_coincident_normals(*m);
   return 0;
 }
 
 VEXOR_BUILTIN(builtin_rendering_optimize) {
-  if (const rm::MeshPtr m = current_mesh(a1)) m->optimise();
+  if (const rm::MeshPtr m = current_mesh(a1); m && charge_vectors(m->vertex_count())) m->optimise();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "builtins/subsystem_hooks.h"
 #include "present/full_screen_image.h"
@@ -31,7 +32,7 @@ VEXOR_BUILTIN(builtin_render) {
 
 VEXOR_BUILTIN(builtin_bmp_show) {
   std::string path;
-  if (text_argument(a1, &path)) show_full_screen_image(path);
+  if (text_argument(a1, &path) && brain_charge_work(kWorkPerMediaOpen)) show_full_screen_image(path);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "present/shadow_builtins.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "fixed/units.h"
 #include "platform/rm/visuals.h"
@@ -32,6 +34,12 @@ SceneObject* scene_object(int32_t ref) {
 
 rm::Frame* current_part(int32_t ref) { return element_arg(ref) ? part_frame(ref, part_paths().current) : nullptr; }
 
+// Shadow builds charge a triangle's bytes for each face they take through a
+// plane (or set up for one), so their cost follows mesh and group sizes.
+bool charge_faces(const rm::Mesh& mesh, size_t planes) {
+  return brain_charge_bytes(uint64_t{mesh.face_count()} * std::max<size_t>(planes, 1) * sizeof(Triangle));
+}
+
 std::vector<rm::MeshPtr> meshes_of(const rm::Frame& f) {
   std::vector<rm::MeshPtr> out;
   for (const rm::Visual& v : f.visuals())
@@ -42,6 +50,7 @@ std::vector<rm::MeshPtr> meshes_of(const rm::Frame& f) {
 void add_planar_shadows(rm::Frame& f, const rm::LightPtr& light) {
   const PlanarShadowPlane& plane = scene().planar_shadow;
   for (const rm::MeshPtr& m : meshes_of(f)) {
+    if (!charge_faces(*m, 1)) return;
     auto shadow = std::make_shared<rm::Shadow>();
     shadow->mesh = m;
     shadow->light = light;
@@ -98,7 +107,7 @@ VEXOR_BUILTIN(builtin_v_shadow_volume_add) {
   const SceneObject* light = scene_object(a3);
   if (!part || !light || !light->frame) return 0;
   const rm::MeshPtr mesh = part_mesh(*part, part_paths().current.visual);
-  if (!mesh) return 0;
+  if (!mesh || !charge_faces(*mesh, 1)) return 0;
   ShadowLight from;
   from.position = light->frame->position(scene().main_scene.get());
   rm::Vec3 up;
@@ -119,7 +128,10 @@ VEXOR_BUILTIN(builtin_v_shadow_create) {
   rm::Frame* part = current_part(a1);
   if (!part || !s.shadow_scene) return 0;
   const std::vector<ShadowPlaneGroup> groups = s.shadow_planes.groups();
+  size_t planes = 0;
+  for (const ShadowPlaneGroup& g : groups) planes += g.size();
   for (const rm::MeshPtr& mesh : meshes_of(*part)) {
+    if (!charge_faces(*mesh, planes)) return 0;
     VolumeShadow v{rm::Frame::create(s.shadow_scene), part->shared_from_this()};
     align(v);
     v.frame->material_override = s.shadow_material;

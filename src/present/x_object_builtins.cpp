@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "brain/run_guard.h"
 #include "builtins/builtin_args.h"
 #include "fixed/units.h"
 #include "present/part_paths.h"
@@ -87,13 +88,13 @@ void rotation_fields_from_quaternion(rm::Quat q, int32_t* x, int32_t* y, int32_t
 
 VEXOR_BUILTIN(builtin_x_load) {
   std::string path;
-  if (!text_argument(a1, &path)) return 0;
+  if (!text_argument(a1, &path) || !brain_charge_work(kWorkPerMediaOpen)) return 0;
   return x_object_load(path, a2);
 }
 
 VEXOR_BUILTIN(builtin_x_clone) {
   const ElementRecord* e = element_arg(a2);
-  if (!e || current_kind(*e) != kind::kModel) return 0;
+  if (!e || current_kind(*e) != kind::kModel || !brain_charge_work(kWorkPerMediaOpen)) return 0;
   return x_object_load(x_model_element_path(element_index(a2), animation_frame(*e)), a1);
 }
 

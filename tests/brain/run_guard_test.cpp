@@ -71,6 +71,59 @@ TEST(RunGuardTest, AStoppedRunLeavesTheCallerWhole) {
   }
 }
 
+// charge(units) charges a built-in's work and gives -1 when it was paid.
+VEXOR_BUILTIN(test_charge) { return brain_charge_work(a1) ? -1 : 0; }
+constexpr BuiltinRow kChargeTable[] = {{"charge", 1, 0, 0, test_charge}};
+
+TEST(RunGuardTest, BuiltInChargesSpendTheSameBudgetAndStopTheRun) {
+  constexpr int32_t kWork = kBrainWorkLimit;
+  // Variables: paid, after (the paid result of a second charge), n.
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    BrainStop stop;
+    int32_t paid, after, n;
+  } cases[] = {
+      {"the whole budget in one charge", {"paid=charge(" + std::to_string(kWork) + ")", "n=1"}, BrainStop::kNone, -1, 0, 1},
+      {"the next jump back after it finds the budget spent",
+       {"paid=charge(" + std::to_string(kWork) + ")", "again:", "n=n+1", "if n<3", "goto again", "endif"},
+       BrainStop::kTooMuchWork, -1, 0, 1},
+      {"a charge past the budget with no check after it",
+       {"paid=charge(" + std::to_string(kWork + 1) + ")", "n=1"}, BrainStop::kTooMuchWork, 0, 0, 1},
+      {"a refused charge and a loop after it",
+       {"paid=charge(" + std::to_string(kWork + 1) + ")", "again:", "n=n+1", "if n<3", "goto again", "endif"},
+       BrainStop::kTooMuchWork, 0, 0, 1},
+      {"a stopped run pays for nothing more", {"paid=charge(" + std::to_string(kWork + 1) + ")", "after=charge(0)"},
+       BrainStop::kTooMuchWork, 0, 0, 0},
+      {"jumps back and charges add up",
+       {"again:", "n=n+1", "if n<1001", "goto again", "endif", "paid=charge(" + std::to_string(kWork - 1000) + ")",
+        "after=charge(1)"},
+       BrainStop::kTooMuchWork, -1, 0, 1001},
+  };
+  for (BrainCodeMode mode : kBothModes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mode_name(mode)) + ": " + c.what);
+      BrainRig rig(kChargeTable, mode);
+      std::vector<std::string> lines = {"var paid", "var after", "var n"};
+      lines.insert(lines.end(), c.body.begin(), c.body.end());
+      ASSERT_TRUE(rig.compile(lines)) << rig.error();
+      ElementRecord& e = fresh_element();
+      rig.run(e);
+      EXPECT_EQ(brain_stop_reason(), c.stop);
+      EXPECT_EQ(local(e, 0), c.paid);
+      EXPECT_EQ(local(e, 1), c.after);
+      EXPECT_EQ(local(e, 2), c.n);
+      // The next run starts with a whole budget again.
+      local(e, 2) = 0;
+      rig.compile({"var paid", "paid=charge(" + std::to_string(kWork) + ")"});
+      rig.run(e);
+      EXPECT_EQ(brain_stop_reason(), BrainStop::kNone);
+      EXPECT_EQ(local(e, 0), -1);
+    }
+  }
+  EXPECT_TRUE(brain_charge_work(int64_t{kWork} * 100)) << "outside a brain run nothing is charged";
+}
+
 TEST(RunGuardTest, ChecksCostCodeOnlyWhereCodeCanRepeat) {
   // Bytes of a goto or gosub before its label is resolved, of the final
   // return, of a work check and of a depth check.

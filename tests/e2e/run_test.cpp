@@ -108,7 +108,7 @@ TEST_F(RunTest, ABrainThatNeverReturnsEndsTheRunThroughTheRuntimeErrorBox) {
       {"gosub without end", "var n\r\ngosub down\r\nreturn\r\ndown:\r\nn=n+1\r\ngosub down\r\nreturn\r\n",
        "'Runaway' brain stopped!|Subroutines nested too deeply (1024 gosub levels at most)!", 5 * 1024},
       {"goto loop", "var n\r\nagain:\r\nn=n+1\r\ngoto again\r\n",
-       "'Runaway' brain stopped!|Too much work in one step (10000000 jumps back, gosubs and executes at most)!",
+       "'Runaway' brain stopped!|Too much work in one step (10000000 units of jumps back, gosubs, executes and built-in work at most)!",
        5 * 10000001LL},
   };
   for (const Case& c : cases) {

@@ -65,7 +65,7 @@ TEST_F(ElementUpdateTest, ABrainThatNeverReturnsEndsTheRunThroughTheRuntimeError
       {"gosub without end", dive, count, "'e1' brain stopped!|Subroutines nested too deeply (1024 gosub levels at most)!",
        2 * kGosubDepthLimit},
       {"goto loop", spin, count,
-       "'e1' brain stopped!|Too much work in one step (10000000 jumps back, gosubs and executes at most)!",
+       "'e1' brain stopped!|Too much work in one step (10000000 units of jumps back, gosubs, executes and built-in work at most)!",
        2 * (kBrainWorkLimit + 1)},
       {"both: the first stop speaks for the run", dive, spin,
        "'e1' brain stopped!|Subroutines nested too deeply (1024 gosub levels at most)!", 2 * kGosubDepthLimit},
