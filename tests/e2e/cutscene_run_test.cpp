@@ -301,10 +301,10 @@ TEST_F(CutsceneRunTest, PlaylistsAndPipesAreRefusedAtOnce) {
     }
     const WatchedRun run = run_vexor_watched(
         dir.path(), {"run", "p.prj", "--headless", "--steps", std::to_string(kSteps), "--dump-state", "dump.json"},
-        60, 1024);
+        60, engine_memory_ceiling_mb(1024));
     EXPECT_FALSE(run.killed) << "hung or grew to " << run.peak_rss_mb << " MB";
     EXPECT_EQ(run.status, 0);
-    EXPECT_LT(run.peak_rss_mb, 300);
+    EXPECT_LT(run.peak_rss_mb, engine_memory_ceiling_mb(300));
     EXPECT_NE(run.errors.find("play: "), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("x.avi"), std::string::npos) << run.errors;
     dump = dir.read("dump.json");

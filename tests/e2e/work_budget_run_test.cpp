@@ -74,7 +74,7 @@ TEST(WorkBudgetRunTest, BuiltInWorkBeyondTheStepBudgetEndsTheRunThroughTheErrorB
     EXPECT_EQ(dump_record(dump, 0, kLocal0), c.brain_count);
     EXPECT_EQ(dump_record(dump, 1, kLocal0), 5) << "the other element runs on in those steps";
     EXPECT_EQ(dir.read("temp/wasok.dat"), "wasok\r\n");
-    EXPECT_LT(ended.peak_kib, 300L * 1024) << "the refused work was never started";
+    EXPECT_LT(ended.peak_kib, test::engine_memory_ceiling_mb(300) * 1024) << "the refused work was never started";
   }
 }
 

@@ -122,4 +122,13 @@ std::vector<std::string> list_files(const std::string& folder) {
   return names;
 }
 
+long engine_memory_ceiling_mb(long plain_mb) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kSanitizerAllowanceMb = 700;
+  return plain_mb + kSanitizerAllowanceMb;
+#else
+  return plain_mb;
+#endif
+}
+
 }  // namespace vexor::test

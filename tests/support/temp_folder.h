@@ -44,6 +44,11 @@ struct WatchedRun {
 WatchedRun run_vexor_watched(const std::string& folder, const std::vector<std::string>& args,
                              int kill_after_seconds, long kill_above_mb);
 
+// The most memory, in MiB, a test lets one engine run hold where a plain
+// build is held to `plain_mb`: in a build with AddressSanitizer, its shadow
+// memory and quarantine add about half a gigabyte to every run.
+long engine_memory_ceiling_mb(long plain_mb);
+
 // The names of every file below `folder`, relative, sorted.
 std::vector<std::string> list_files(const std::string& folder);
 
