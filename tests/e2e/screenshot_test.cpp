@@ -86,6 +86,21 @@ TEST_F(ScreenshotTest, AStepTheJobNeverReachesIsAnError) {
   EXPECT_TRUE(std::filesystem::exists(work_ + "end.png"));
 }
 
+// The picture goes through a fresh temporary file: a link planted where a
+// fixed temporary name would be is never followed, and an old picture is
+// replaced whole.
+TEST_F(ScreenshotTest, APlantedLinkBesideThePictureIsNotFollowed) {
+  dir_.write("victim.txt", "keep me");
+  std::filesystem::create_symlink(dir_.file("victim.txt"), work_ + "shot.png.tmp");
+  dir_.write("work/shot.png", "an old picture");
+  ASSERT_EQ(run({"--steps", "2", "--screenshot", "shot.png"}), 0);
+  EXPECT_TRUE(dir_.read("victim.txt") == "keep me") << "the link's target was written over";
+  std::string error;
+  const auto picture = display::load_png(work_ + "shot.png", &error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(picture->width(), 640);
+}
+
 TEST_F(ScreenshotTest, AMissingConfigIsWrittenBackAdjustedToTheMachine) {
   ASSERT_FALSE(std::filesystem::exists(work_ + "config.ini"));
   ASSERT_EQ(run({"--steps", "1"}), 0);

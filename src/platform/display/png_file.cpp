@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/fs/fs.h"
 
 namespace vexor::display {
 namespace {
@@ -21,9 +22,17 @@ void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+void append_bytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void no_flush(png_structp) {}
+
 // libpng reports errors by longjmp; these wrappers keep the jump inside one
-// frame with nothing to destroy.
-bool write_rows(std::FILE* f, int width, int height, png_bytep* rows) {
+// frame with nothing to destroy. The picture is encoded into memory and
+// written through the engine's atomic writer.
+bool encode_rows(std::vector<uint8_t>* out, int width, int height, png_bytep* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -31,7 +40,7 @@ bool write_rows(std::FILE* f, int width, int height, png_bytep* rows) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, out, append_bytes, no_flush);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -92,16 +101,8 @@ bool save_png(const Surface& surface, const std::string& path, std::string* erro
       out[x * 3 + 2] = static_cast<uint8_t>(c);
     }
   }
-  const std::string temp = path + ".tmp";
-  File f(std::fopen(temp.c_str(), "wb"));
-  if (!f) {
-    set_error(error, "cannot create " + temp + ": " + std::strerror(errno));
-    return false;
-  }
-  const bool written = write_rows(f.get(), w, h, rows.data());
-  const bool closed = std::fclose(f.release()) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  std::vector<uint8_t> encoded;
+  if (!encode_rows(&encoded, w, h, rows.data()) || !fs::write_atomic(path, encoded.data(), encoded.size())) {
     set_error(error, "cannot write " + path);
     return false;
   }
