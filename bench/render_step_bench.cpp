@@ -35,13 +35,12 @@ using namespace vexor;
 constexpr double kStepMs = 1000.0 / 30;
 
 struct Example {
-  const char* folder;   // below examples/
+  const char* folder;   // below examples/, copied whole
   const char* project;  // file in that folder
-  const char* extra;    // another file the project needs there, or null
 };
 
-constexpr Example kRacing{"racing", "racing.prj", "circuit.3ds"};
-constexpr Example kEveryType{"every_type", "every_type.prj", nullptr};
+constexpr Example kRacing{"racing", "racing.prj"};
+constexpr Example kEveryType{"every_type", "every_type.prj"};
 
 // A working folder holding the kit and the example under projects/<folder>/.
 std::string prepare_folder(const Example& ex) {
@@ -53,8 +52,8 @@ std::string prepare_folder(const Example& ex) {
   const std::string from = std::string(VEXOR_SOURCE_DIR) + "/examples/" + ex.folder + "/";
   const std::string to = dir + "projects/" + ex.folder + "/";
   fs::make_directories(to);
-  std::filesystem::copy_file(from + ex.project, to + ex.project);
-  if (ex.extra) std::filesystem::copy_file(from + ex.extra, to + ex.extra);
+  for (const auto& entry : std::filesystem::directory_iterator(from))
+    std::filesystem::copy_file(entry.path(), to + entry.path().filename().string());
   return dir;
 }
 

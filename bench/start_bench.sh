@@ -19,7 +19,7 @@ fi
 # The racing example as scripts/demo.sh lays it out.
 "$vexor" init "$work/racing" >/dev/null
 mkdir -p "$work/racing/projects/racing"
-cp "$root"/examples/racing/racing.prj "$root"/examples/racing/circuit.3ds "$work/racing/projects/racing/"
+cp "$root"/examples/racing/* "$work/racing/projects/racing/"
 
 # 256 visuals in a grid, each with its own brain: 200 statements whose
 # constants differ per element, so no two brains share code.
