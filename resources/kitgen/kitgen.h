@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,14 @@ Bytes make_hood3b();
 Bytes make_hood4a();
 Bytes make_hood4b();
 Bytes make_default_sky();
+
+// What the bundled examples show: a crate side, a running figure in eight
+// frames, a star and a basket (example_assets.cpp), and their kit files.
+Bytes make_crate_texture();
+Bytes make_runner_frame(int frame);
+Bytes make_star_sprite();
+Bytes make_basket_sprite();
+std::span<const KitFile> example_kit_files();
 
 // The toolkit's panel sheets (panel_sheets.cpp).
 Bytes make_panels();

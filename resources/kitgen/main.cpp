@@ -2,7 +2,9 @@
 // KIT_DIR, laid out as a working folder.
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "bitmap_fonts.h"
 #include "kitgen.h"
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path kit = argv[1];
-  for (const kitgen::KitFile& file : kKitFiles) {
+  std::vector<kitgen::KitFile> files(std::begin(kKitFiles), std::end(kKitFiles));
+  for (const kitgen::KitFile& file : kitgen::example_kit_files()) files.push_back(file);
+  for (const kitgen::KitFile& file : files) {
     const kitgen::Bytes bytes = file.make();
     if (bytes.empty()) {
       std::fprintf(stderr, "vexor_kitgen: could not make %s\n", file.path);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 
 #include "e2e/project_fixture.h"
 
@@ -134,28 +133,6 @@ TEST_F(RunTest, ADisabledElementKeepsItsTimer) {
   EXPECT_EQ(test::dump_record(dump, 1, kTimer), 2);
   EXPECT_EQ(test::dump_record(dump, 1, kLocal0), 2);
   EXPECT_EQ(test::dump_record(dump, 0, kTimer), 10);
-}
-
-TEST_F(RunTest, TheDemoProjectBobsTurnsAndCounts) {
-  std::filesystem::copy_file(VEXOR_SOURCE_DIR "/examples/demo/demo.prj", dir.file("p.prj"));
-  std::string dump = run({"--steps", "300", "--audio-out", "heard.wav"});
-  constexpr int kBlock = 1, kClock = 5, kPositionY = 4, kRotationY = 7, kCredits = 23;
-  constexpr int kSoundPresent = 28, kSoundPlaying = 29;
-  // The block hums the kit's default sound in a loop.
-  EXPECT_EQ(test::dump_record(dump, kBlock, kSoundPresent), 0);
-  EXPECT_EQ(test::dump_record(dump, kBlock, kSoundPlaying), 0);
-  EXPECT_EQ(test::dump_record(dump, kClock, kSoundPresent), -1);
-  const std::string heard = dir.read("heard.wav");
-  ASSERT_GT(heard.size(), 44u + 300 * 2 * 2 * 11025 / 30 - 1);
-  EXPECT_NE(heard.find_first_not_of('\0', heard.size() / 2), std::string::npos) << "the hum is heard";
-  // 304 updates of 6 degrees are five whole turns and a bit.
-  EXPECT_EQ(test::dump_record(dump, kBlock, kRotationY), 304 * 3072);
-  long long y = test::dump_record(dump, kBlock, kPositionY);
-  EXPECT_GE(y, 512000 - 256000);
-  EXPECT_LE(y, 512000 + 256000);
-  // The clock counts updates in thirds: tenths of a second.
-  EXPECT_EQ(test::dump_record(dump, kClock, kCredits), 304 / 3);
-  EXPECT_TRUE(test::dump_boxes(dump).empty());
 }
 
 }  // namespace

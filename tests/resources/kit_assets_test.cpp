@@ -2,6 +2,7 @@
 // the generator and the readers must agree on every default asset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -56,7 +57,9 @@ TEST(KitAssets, ImagesDecodeAtTheirSizesWithTheUiPalette) {
   const Row rows[] = {
       {"data/error.pcx", 64, 64},          {"sprites/default_.pcx", 32, 32},
       {"frames/default_.pcx", 640, 480},   {"bckgrnds/default_.pcx", 16, 16},
-      {"counters/default_.pcx", 91, 9},
+      {"counters/default_.pcx", 91, 9},    {"sprites/star_.pcx", 24, 24},
+      {"sprites/basket_.pcx", 64, 24},     {"sprites/runner_.pcx", 48, 48},
+      {"sprites/runner_.008", 48, 48},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
@@ -72,6 +75,22 @@ TEST(KitAssets, ImagesDecodeAtTheirSizesWithTheUiPalette) {
       ASSERT_EQ(c, ui_palette()[i]) << "palette entry " << i;
     }
   }
+}
+
+// The demo's runner: the sprite loader finds runner_.pcx, then runner_.002
+// and on; each frame is a different pose.
+TEST(KitAssets, RunnerFramesAreEightDifferentPoses) {
+  std::set<std::vector<uint8_t>> poses;
+  for (const char* name : {"runner_.pcx", "runner_.002", "runner_.003", "runner_.004", "runner_.005", "runner_.006",
+                           "runner_.007", "runner_.008"}) {
+    PcxImage image;
+    ASSERT_EQ(pcx_load(kKit + "sprites/" + name, image, PcxPaletteMode::kRawPalette), 48 * 48) << name;
+    const std::vector<uint8_t> pixels(image.data.begin(), image.data.begin() + 48 * 48);
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p != 0; }), 200) << name;
+    poses.insert(pixels);
+  }
+  EXPECT_EQ(poses.size(), 8u);
+  EXPECT_FALSE(std::filesystem::exists(kKit + "sprites/runner_.009")) << "eight frames only";
 }
 
 TEST(KitAssets, ErrorImageIsAnEightPixelChecker) {
@@ -280,6 +299,37 @@ TEST(KitAssets, DefaultTextureIsACheckerMarkedAtItsTopLeft) {
   EXPECT_EQ(image.texture->texel(8, 0), 0xFF646464u);
   EXPECT_EQ(image.texture->texel(8, 8), 0xFFC8C8C8u);
   EXPECT_EQ(image.texture->texel(63, 0), 0xFF646464u);
+}
+
+// The demo crate's side: brown boards, red above green above blue, inside a
+// frame of darker boards.
+TEST(KitAssets, CrateTextureIsWoodInADarkerFrame) {
+  const rm::ImageResult image = rm::load_image_file(kKit + "images/crate_.bmp");
+  ASSERT_NE(image.texture, nullptr) << image.error;
+  ASSERT_EQ(image.texture->width(), 128);
+  ASSERT_EQ(image.texture->height(), 128);
+  // Mean red, green and blue of the frame (the outer 12 texels) and of the middle.
+  std::array<double, 3> frame{}, middle{};
+  int frame_count = 0, middle_count = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const int edge = std::min(std::min(x, y), std::min(127 - x, 127 - y));
+      if (edge >= 12 && edge < 20) continue;
+      std::array<double, 3>& sum = edge < 12 ? frame : middle;
+      const uint32_t t = image.texture->texel(x, y);
+      for (int c = 0; c < 3; ++c) sum[size_t(c)] += (t >> (16 - 8 * c)) & 0xFF;
+      ++(edge < 12 ? frame_count : middle_count);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    frame[size_t(c)] /= frame_count;
+    middle[size_t(c)] /= middle_count;
+    EXPECT_GT(middle[size_t(c)], frame[size_t(c)] + 10) << "channel " << c;
+  }
+  for (const auto& mean : {frame, middle}) {
+    EXPECT_GT(mean[0], mean[1] + 30);
+    EXPECT_GT(mean[1], mean[2] + 30);
+  }
 }
 
 TEST(KitAssets, DefaultXModelIsAClosedOutwardUnitCube) {
