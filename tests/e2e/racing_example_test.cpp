@@ -104,9 +104,11 @@ TEST(RacingExampleTest, TheCarLapsTheCircuitOnTheGround) {
   const auto& car = records[kCar];
   // About 16 seconds a lap after a short run to the start line.
   EXPECT_GE(car[kCredits], 3);
-  // The counters show the lap the car is on and the seconds run, in tenths.
+  // The counters show the lap the car is on and the seconds run, in tenths:
+  // a minute of steps reads 60.0, the warm-up before the first picture not
+  // counted.
   EXPECT_EQ(records[kLapCounter][kCredits], car[kCredits] + 1);
-  EXPECT_NEAR(static_cast<double>(records[kTimeCounter][kCredits]), 1800 / 3.0, 1.0);
+  EXPECT_EQ(records[kTimeCounter][kCredits], 1800 / 3);
 
   // The car rode over hills and hollows, and ends on the road at its ride
   // height above the ground under it.
