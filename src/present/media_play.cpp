@@ -20,6 +20,7 @@
 #include "platform/fs/fs.h"
 #include "platform/media/media_audio.h"
 #include "platform/media/media_file.h"
+#include "platform/media/track_feed.h"
 #include "platform/media/video_reader.h"
 #include "present/sound.h"
 
@@ -36,7 +37,13 @@ struct MediaState {
   PlayWindow window;
   bool task = false;
   int64_t task_start = 0;
-  int64_t task_end = 0;  // clock tick at which the task's track has played
+  // Clock ticks at which the task's pictures and its sound track have played.
+  int64_t task_pictures_end = 0;
+  int64_t task_sound_end = 0;
+  // The track went to a voice; once the sound system is shut down that voice
+  // is gone and the task's sound with it. Without a device the track is
+  // only timed.
+  bool task_voiced = false;
   // A play task's pictures, shown over each frame in the play window it was
   // started with.
   std::unique_ptr<media::VideoReader> task_video;
@@ -75,16 +82,34 @@ std::optional<std::string> existing_file(const std::string& name, const char* bu
   return path;
 }
 
-// The sound track of a file at the media rate; an empty track for a video
-// without sound.
-std::optional<media::Pcm> load_track(const std::string& path, std::string* error) {
+// The sound track of a file at the media rate, read a piece at a time.
+std::unique_ptr<media::TrackReader> open_track(const std::string& path, std::string* error) {
   const int rate = sound_media_rate() ? sound_media_rate() : kSilentDecodeRate;
-  if (is_midi(path)) return media::render_midi(path, sound_font_path(), rate, error);
-  return media::decode_audio(path, rate, error);
+  if (is_midi(path)) return media::TrackReader::open_midi(path, sound_font_path(), rate, error);
+  return media::TrackReader::open(path, rate, error);
+}
+
+// The whole sound track; an empty track for a video without sound.
+std::optional<media::Pcm> load_track(const std::string& path, std::string* error) {
+  std::unique_ptr<media::TrackReader> reader = open_track(path, error);
+  if (!reader) return std::nullopt;
+  return media::read_whole_track(*reader, error);
 }
 
 double seconds_of(const media::Pcm& track) {
   return track.rate ? static_cast<double>(track.frames()) / track.rate : 0;
+}
+
+// The file's sound track started on the media voice, with its first pieces
+// decoded: the rest is decoded as it plays. Null with a message when it
+// cannot be read.
+std::unique_ptr<media::TrackFeed> start_track(const std::string& path, std::string* error) {
+  std::unique_ptr<media::TrackReader> reader = open_track(path, error);
+  if (!reader) return nullptr;
+  sound_media_stream_start(reader->rate());
+  auto feed = std::make_unique<media::TrackFeed>(std::move(reader), sound_media_queue);
+  if (!feed->keep_ahead(0, error)) return nullptr;
+  return feed;
 }
 
 display::Rect play_area() {
@@ -186,22 +211,24 @@ bool input_began(bool* was_down) {
   return began;
 }
 
-// One play of the file; false when input stopped it (or the harness's step
-// limit came).
-bool play_once(media::VideoReader* video, const std::optional<media::Pcm>& track, PlayScreen& screen) {
+// One play of the file, its track already started; false when input
+// stopped it (or the harness's step limit came).
+bool play_once(media::VideoReader* video, media::TrackFeed* track, PlayScreen& screen) {
   EngineState& s = engine();
-  if (track) sound_media_start(track->samples, track->rate);
-  const double sound_seconds = track ? seconds_of(*track) : 0;
   const int64_t start = s.clock->now();
   int64_t deadline = start;
   bool was_down = any_input_down();
+  double t = 0;
   for (;;) {
     if (step_limit_reached()) return false;
+    // The sound of the coming period is decoded before it is mixed.
+    std::string error;
+    if (track && !track->keep_ahead(t, &error)) report("play: " + error);
     period_passes(&deadline);
     if (input_began(&was_down)) return false;
-    const double t = static_cast<double>(s.clock->now() - start) / kTicksPerSecond;
+    t = static_cast<double>(s.clock->now() - start) / kTicksPerSecond;
     const bool more_video = video && video->advance_to(t);
-    if (!more_video && t >= sound_seconds) return true;
+    if (!more_video && (!track || track->finished(t))) return true;
     if (video) screen.show(*video);
     screenshot_of_period();
   }
@@ -240,8 +267,9 @@ void media_play(const std::string& file) {
   std::unique_ptr<media::VideoReader> video;
   if (!is_midi(*path)) video = media::VideoReader::open(*path, &error);
   std::string sound_error;
-  std::optional<media::Pcm> track = load_track(*path, &sound_error);
-  if (!video && (!track || track->frames() == 0)) {
+  std::unique_ptr<media::TrackFeed> track = start_track(*path, &sound_error);
+  if (!video && (!track || track->finished(0))) {
+    sound_media_stop();
     report("play: " + (error.empty() ? sound_error : error));
     return;
   }
@@ -254,7 +282,8 @@ void media_play(const std::string& file) {
     }
     for (int32_t r = 0; r < media_state().window.repetitions; ++r) {
       if (r > 0 && video && !video->rewind()) break;
-      const bool whole = play_once(video.get(), track, screen);
+      if (r > 0 && track) track = start_track(*path, &sound_error);
+      const bool whole = play_once(video.get(), track.get(), screen);
       sound_media_stop();
       if (!whole) break;
     }
@@ -277,17 +306,18 @@ void media_play_task(const std::string& file) {
   // goes on; the task lasts as long as the longer of sound and pictures.
   std::unique_ptr<media::VideoReader> video;
   if (!is_midi(*path)) video = media::VideoReader::open(*path, &error);
-  double seconds = seconds_of(*track);
+  const double seconds = seconds_of(*track);
   if (track->frames() == 0 && !video) {
     report("play_task: " + error);
     return;
   }
-  if (video) seconds = std::max(seconds, video->duration_seconds());
-  if (track->frames() > 0) sound_media_start(track->samples, track->rate);
+  const double picture_seconds = video ? video->duration_seconds() : 0;
   MediaState& m = media_state();
-  m.task = seconds > 0;
+  m.task_voiced = track->frames() > 0 && sound_media_start(track->samples, track->rate);
+  m.task = std::max(seconds, picture_seconds) > 0;
   m.task_start = engine().clock->now();
-  m.task_end = m.task_start + static_cast<int64_t>(seconds * kTicksPerSecond);
+  m.task_sound_end = m.task_start + static_cast<int64_t>(seconds * kTicksPerSecond);
+  m.task_pictures_end = m.task_start + static_cast<int64_t>(picture_seconds * kTicksPerSecond);
   m.task_area = play_area();
   if (m.task && !m.task_area.empty()) m.task_video = std::move(video);
 }
@@ -308,7 +338,10 @@ void media_draw_task_video(display::Surface& back) {
 
 bool media_task_playing() {
   const MediaState& m = media_state();
-  return m.task && engine().clock && engine().clock->now() < m.task_end;
+  if (!m.task || !engine().clock) return false;
+  const int64_t now = engine().clock->now();
+  const bool sound_on = !m.task_voiced || sound_media_active();
+  return now < m.task_pictures_end || (sound_on && now < m.task_sound_end);
 }
 
 void media_stop_task() {

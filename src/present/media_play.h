@@ -33,7 +33,8 @@ void media_start_run();
 void media_end_run();
 
 // `play`: returns when the video (or sound) has played its repetitions or
-// input stopped it. Does nothing for a file that cannot be read (a message
+// input stopped it. The sound track is decoded as it plays, so a long one
+// starts at once. Does nothing for a file that cannot be read (a message
 // says why).
 void media_play(const std::string& file);
 
@@ -42,7 +43,8 @@ void media_play_task(const std::string& file);
 // Draws the play task's current picture, if it has pictures, over a frame
 // about to be shown.
 void media_draw_task_video(display::Surface& back);
-// True while the play task plays.
+// True while the play task plays: while it has pictures to show, or sound
+// that the sound system still plays (stopping the system ends the sound).
 bool media_task_playing();
 // Closes the play task, if any.
 void media_stop_task();

@@ -73,6 +73,7 @@ struct SoundSystem {
   int device_rate = 0;
   std::array<ElementSound, kMaxElements> elements;
   std::unique_ptr<audio::Voice> media;
+  std::unique_ptr<audio::StreamVoice> media_stream;  // the media voice when fed piece by piece
   int hearer = 0;
   std::vector<NearSound> near;
   float remembered_gain = 1;  // the output volume at set-up, given back at shutdown
@@ -269,7 +270,7 @@ void sound_shutdown() {
   s.device_wanted = false;
   if (!s.device) return;
   s.device->set_master_gain(s.remembered_gain);
-  s.media.reset();
+  sound_media_stop();
   for (int i = kMaxElements - 1; i >= 0; --i) {
     ElementSound& v = s.elements[i];
     s.played_at_stop[i] = v.voice && v.voice->playing();
@@ -436,7 +437,7 @@ void sound_restart_system() {
 
 bool sound_media_start(std::span<const int16_t> stereo, int rate) {
   SoundSystem& s = sound_system();
-  s.media.reset();
+  sound_media_stop();
   if (!open_device(s) || stereo.size() < audio::kOutputChannels) return false;
   s.media = s.device->create_voice(stereo, audio::kOutputChannels, rate);
   if (!s.media) return false;
@@ -446,7 +447,29 @@ bool sound_media_start(std::span<const int16_t> stereo, int rate) {
   return true;
 }
 
-void sound_media_stop() { sound_system().media.reset(); }
+bool sound_media_stream_start(int rate) {
+  SoundSystem& s = sound_system();
+  sound_media_stop();
+  if (!open_device(s)) return false;
+  s.media_stream = s.device->create_stream_voice(rate);
+  return s.media_stream != nullptr;
+}
+
+void sound_media_queue(std::span<const int16_t> stereo) {
+  SoundSystem& s = sound_system();
+  if (s.media_stream) s.media_stream->queue(stereo);
+}
+
+void sound_media_stop() {
+  SoundSystem& s = sound_system();
+  s.media.reset();
+  s.media_stream.reset();
+}
+
+bool sound_media_active() {
+  const SoundSystem& s = sound_system();
+  return s.media || s.media_stream;
+}
 
 int sound_media_rate() {
   const audio::Device* device = open_device(sound_system());

@@ -65,7 +65,15 @@ void sound_restore();
 // unpositioned at its own volume. One at a time; starting one replaces the
 // last. False without a device or when the device refuses the samples.
 bool sound_media_start(std::span<const int16_t> stereo, int rate);
+// The media voice fed piece by piece instead: started with nothing to play
+// at `rate` Hz, each piece queued plays on from the last. False without a
+// device.
+bool sound_media_stream_start(int rate);
+void sound_media_queue(std::span<const int16_t> stereo);
 void sound_media_stop();
+// True while the media voice started last is still there: shutting the sound
+// system down releases it.
+bool sound_media_active();
 // The rate media are best decoded at: the device's (0 without a device).
 int sound_media_rate();
 

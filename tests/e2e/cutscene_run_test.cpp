@@ -180,6 +180,24 @@ TEST_F(CutsceneRunTest, AVideoPlayTaskShowsOverTheGameWhileItGoesOn) {
   EXPECT_GT(channel_distance(shot->read(260, 70), spec.top_colour), 40);
 }
 
+// `play` decodes a long track as it plays it, while play_task holds it
+// decoded whole: started in the same step, the listener hears the same
+// samples from both, across every piece boundary.
+TEST_F(CutsceneRunTest, AStreamedTrackSoundsTheSameAsTheWholeTrack) {
+  dir.write("tone.wav", tone_wav(3, 440, 22050));  // 90 steps: many pieces
+  std::string brain = kPlayBrain;
+  brain.replace(brain.find("intro.avi"), 9, "tone.wav");
+  const Heard streamed = run(brain, 100, "");
+  EXPECT_EQ(last_timer(), timer_after(100, 90));
+  brain.replace(brain.find("play(\""), 6, "play_task(\"");
+  const Heard whole = run(brain, 100, "");
+  EXPECT_EQ(last_timer(), timer_after(100, 0));
+  const double play_start = 2.0 / kStepsPerSecond;
+  EXPECT_NEAR(streamed.frequency(play_start + 0.1, play_start + 2.9), 440, 5);
+  EXPECT_EQ(streamed.rms(play_start + 3.01, 100.0 / kStepsPerSecond), 0.0) << "silent after the track";
+  EXPECT_TRUE(streamed.wav.samples == whole.wav.samples);
+}
+
 TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgainWithinTheStepLimit) {
   VideoSpec spec;
   spec.frames = 5;  // half a second: 15 steps
@@ -197,13 +215,13 @@ TEST_F(CutsceneRunTest, RepetitionsPlayTheVideoAgainWithinTheStepLimit) {
 }
 
 // The brain starts song.mid (2 s) as the play task in step 1 and samples
-// play_task_status into globals 1 and 2; `stop_task` at `stop_step`.
-std::string music_brain(int sample1, int sample2, int stop_step) {
+// play_task_status into globals 1 and 2; `stop` (a call) at `stop_step`.
+std::string music_brain(int sample1, int sample2, int stop_step, const std::string& stop = "stop_task()") {
   auto at = [](int step) { return "if timer(element)=" + std::to_string(kWarmUpSteps + step) + "\r\n"; };
   std::string brain = "global_set(0,timer(element))\r\n" + at(1) + "play_task(\"song.mid\")\r\nendif\r\n";
   brain += at(sample1) + "global_set(1,play_task_status())\r\nendif\r\n";
   brain += at(sample2) + "global_set(2,play_task_status())\r\nendif\r\n";
-  if (stop_step >= 0) brain += at(stop_step) + "stop_task()\r\nendif\r\n";
+  if (stop_step >= 0) brain += at(stop_step) + stop + "\r\nendif\r\n";
   return brain;
 }
 
@@ -211,17 +229,20 @@ TEST_F(CutsceneRunTest, AMidiSongPlaysAsThePlayTask) {
   dir.write("song.mid", midi_song(4));
   struct Case {
     const char* name;
+    const char* stop;
     int stop_step;
     int sample2;
     double silent_from;  // seconds
   };
   const Case cases[] = {
-      {"to its end", -1, 100, 2.6},
-      {"stopped by stop_task", 30, 31, 31.0 / kStepsPerSecond},
+      {"to its end", "", -1, 100, 2.6},
+      {"stopped by stop_task", "stop_task()", 30, 31, 31.0 / kStepsPerSecond},
+      // Shutting the sound down ends the song with it.
+      {"stopped by stop_sound_system", "stop_sound_system()", 30, 31, 31.0 / kStepsPerSecond},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Heard h = run(music_brain(15, c.sample2, c.stop_step), 110, "");
+    const Heard h = run(music_brain(15, c.sample2, c.stop_step, c.stop), 110, "");
     const std::vector<long long> g = dump_globals(dump);
     ASSERT_GE(g.size(), 3u);
     EXPECT_EQ(g[1], -1) << "playing";

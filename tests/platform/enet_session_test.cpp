@@ -280,6 +280,23 @@ TEST_F(EnetSessionTest, WhenTheHostGoesTheLowestRemainingIdTakesOver) {
     EXPECT_EQ(count(b_log, MessageKind::kHostMigrated, 2) + count(b_log, MessageKind::kHostMigrated, 3), 0u);
     EXPECT_EQ(a_log.back().bytes, text("to the new host"));
     EXPECT_EQ(b_log.back().bytes, text("from the new host"));
+
+    // Searched for where it was first found, the session answers from its
+    // new host, naming the port a newcomer joins it at.
+    std::string error;
+    std::vector<SessionInfo> found;
+    EXPECT_TRUE(eventually([&] {
+      found = provider_->find_sessions({"127.0.0.1", port_}, 300, &error);
+      return !found.empty();
+    })) << error;
+    if (found.size() == 1) {
+      EXPECT_EQ(found[0].name, "Arena");
+      EXPECT_NE(found[0].port, port_);
+      EXPECT_EQ(found[0].players, 2);
+      std::unique_ptr<Session> newcomer = provider_->join({found[0], "Cy"}, &error);
+      EXPECT_TRUE(newcomer) << error;
+      EXPECT_TRUE(eventually([&] { return ids(*b_) == std::vector<PlayerId>{2, 3, 4}; }));
+    }
     host_.reset();
     a_.reset();
     b_.reset();

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/media/media_audio.h"
+#include "platform/media/track_feed.h"
 #include "platform/media/video_reader.h"
 #include "support/media_maker.h"
 #include "support/temp_folder.h"
@@ -88,6 +91,58 @@ TEST_F(MediaTest, TheSoundTrackIsDecodedToStereoAtTheAskedRate) {
   const std::optional<media::Pcm> none = media::decode_audio(dir.file("silent.avi"), 11025, &error);
   ASSERT_TRUE(none) << error;
   EXPECT_EQ(none->frames(), 0u);
+}
+
+// A long track is handed on as it plays: before it starts only the lead is
+// decoded, decoding never runs far ahead of playback, and the pieces joined
+// are the whole track, resampled or not, and for a MIDI song too.
+TEST(TrackFeedTest, ALongTrackIsDecodedAsItPlays) {
+  TempFolder dir;
+  dir.write("long.wav", tone_wav(30, 440, 22050));
+  dir.write("song.mid", midi_song(8));  // four seconds
+  struct Case {
+    const char* name;
+    std::string file;
+    int rate;
+    double seconds;  // about
+  };
+  const Case cases[] = {
+      {"a sound file at its own rate", "long.wav", 22050, 30},
+      {"a sound file resampled", "long.wav", 11025, 30},
+      {"a MIDI song", "song.mid", 22050, 5},
+  };
+  constexpr double kStep = 1.0 / 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.file);
+    const bool midi = c.file.ends_with(".mid");
+    auto open = [&](std::string* error) {
+      return midi ? media::TrackReader::open_midi(path, kSoundFont, c.rate, error)
+                  : media::TrackReader::open(path, c.rate, error);
+    };
+    std::string error;
+    std::unique_ptr<media::TrackReader> reader = open(&error);
+    ASSERT_TRUE(reader) << error;
+    const std::optional<media::Pcm> whole = media::read_whole_track(*reader, &error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_NEAR(static_cast<double>(whole->frames()) / c.rate, c.seconds, 1.5);
+
+    std::vector<int16_t> heard;
+    media::TrackFeed feed(open(&error), [&](std::span<const int16_t> piece) {
+      heard.insert(heard.end(), piece.begin(), piece.end());
+    });
+    ASSERT_TRUE(feed.keep_ahead(0, &error)) << error;
+    EXPECT_LE(feed.frames_decoded(), static_cast<size_t>(c.rate)) << "at most a second before it starts";
+    EXPECT_EQ(heard.size(), 2 * feed.frames_decoded());
+    double t = 0;
+    while (!feed.finished(t) && t < 2 * c.seconds) {
+      t += kStep;
+      ASSERT_TRUE(feed.keep_ahead(t, &error)) << error;
+      ASSERT_LE(feed.frames_decoded(), static_cast<size_t>((t + 1) * c.rate)) << "at " << t << " s";
+    }
+    EXPECT_NEAR(t, static_cast<double>(whole->frames()) / c.rate, kStep) << "it ends with the track";
+    EXPECT_TRUE(heard == whole->samples) << heard.size() << " samples fed, " << whole->samples.size() << " in all";
+  }
 }
 
 TEST_F(MediaTest, DamagedFilesAreRefused) {

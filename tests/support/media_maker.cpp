@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/audio/wav_writer.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -157,6 +159,18 @@ bool write_test_video(const std::string& path, const VideoSpec& spec, std::strin
   ok = ok && av_write_trailer(out.format) == 0;
   if (!ok) *error = "FFmpeg failed writing " + path;
   return ok;
+}
+
+std::string tone_wav(double seconds, double hz, int rate) {
+  const auto frames = static_cast<size_t>(seconds * rate);
+  std::vector<int16_t> samples(2 * frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double at = 2 * std::numbers::pi * static_cast<double>(i) / rate;
+    samples[2 * i] = static_cast<int16_t>(std::lround(16383 * std::sin(hz * at)));
+    samples[2 * i + 1] = static_cast<int16_t>(std::lround(16383 * std::sin(1.5 * hz * at)));
+  }
+  const std::vector<uint8_t> image = audio::wav_file_image(samples, 2, rate);
+  return {image.begin(), image.end()};
 }
 
 std::string midi_song(int notes) {

@@ -1,5 +1,6 @@
 // Media files that tests make for themselves: a short AVI written with
-// FFmpeg's own encoders (MJPEG pictures, PCM sound), and a tiny MIDI song.
+// FFmpeg's own encoders (MJPEG pictures, PCM sound), a plain WAV tone of any
+// length, and a tiny MIDI song.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ struct VideoSpec {
 
 // Writes the video; false with a message when FFmpeg refuses.
 bool write_test_video(const std::string& path, const VideoSpec& spec, std::string* error);
+
+// A WAV file's bytes: a stereo sine tone of `seconds` at `rate` Hz, the
+// right channel a fifth above the left, at half of full scale.
+std::string tone_wav(double seconds, double hz, int rate);
 
 // A format-0 MIDI file: `notes` quarter notes of middle C and up, at 120 beats
 // a minute on a piano.

@@ -86,6 +86,52 @@ void Voice::set_distances(float min_distance, float max_distance) {
 
 void Voice::set_rolloff(float factor) { alSourcef(source_, AL_ROLLOFF_FACTOR, factor); }
 
+StreamVoice::StreamVoice(unsigned source, int rate) : source_(source), rate_(rate) {
+  alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+  put(source_, AL_POSITION, {});
+  put(source_, AL_VELOCITY, {});
+}
+
+StreamVoice::~StreamVoice() {
+  alSourceStop(source_);
+  alSourcei(source_, AL_BUFFER, 0);
+  alDeleteSources(1, &source_);
+  for (ALuint b : buffers_) alDeleteBuffers(1, &b);
+}
+
+void StreamVoice::release_played() {
+  ALint played = 0;
+  alGetSourcei(source_, AL_BUFFERS_PROCESSED, &played);
+  for (; played > 0 && !buffers_.empty(); --played) {
+    ALuint b = buffers_.front();
+    alSourceUnqueueBuffers(source_, 1, &b);
+    alDeleteBuffers(1, &b);
+    buffers_.pop_front();
+  }
+}
+
+bool StreamVoice::queue(std::span<const int16_t> stereo) {
+  if (stereo.size() < kOutputChannels) return true;
+  // A stopped source would play its whole queue again from the start; what
+  // it played goes first.
+  release_played();
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  if (alGetError() != AL_NO_ERROR) return false;
+  alBufferData(buffer, AL_FORMAT_STEREO16, stereo.data(), static_cast<ALsizei>(stereo.size_bytes()), rate_);
+  if (alGetError() == AL_NO_ERROR) alSourceQueueBuffers(source_, 1, &buffer);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return false;
+  }
+  buffers_.push_back(buffer);
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  if (state != AL_PLAYING) alSourcePlay(source_);
+  return true;
+}
+
 Device::Device(void* device, void* context, int rate, bool loopback)
     : device_(device), context_(context), rate_(rate), loopback_(loopback) {}
 
@@ -163,6 +209,15 @@ std::unique_ptr<Voice> Device::create_voice(std::span<const int16_t> samples, in
   }
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   return std::make_unique<Voice>(source, buffer, rate);
+}
+
+std::unique_ptr<StreamVoice> Device::create_stream_voice(int rate) {
+  if (rate <= 0) return nullptr;
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return nullptr;
+  return std::make_unique<StreamVoice>(source, rate);
 }
 
 void Device::set_listener(Vec3 position, Vec3 velocity, Vec3 front, Vec3 top) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 
@@ -49,6 +50,28 @@ class Voice {
   int base_rate_;
 };
 
+// A stereo voice heard unpositioned, fed piece by piece: each piece queued
+// plays on from the last without a gap. A voice that ran dry starts again
+// with the next piece.
+class StreamVoice {
+ public:
+  StreamVoice(unsigned source, int rate);
+  ~StreamVoice();
+  StreamVoice(const StreamVoice&) = delete;
+  StreamVoice& operator=(const StreamVoice&) = delete;
+
+  // Queues interleaved stereo samples at the voice's rate and keeps the
+  // voice playing; false when OpenAL refuses them.
+  bool queue(std::span<const int16_t> stereo);
+
+ private:
+  // Releases the buffers already played.
+  void release_played();
+  unsigned source_;
+  int rate_;
+  std::deque<unsigned> buffers_;  // queued, oldest first
+};
+
 class Device {
  public:
   // The default output device mixing at `rate` Hz; null when there is none.
@@ -69,6 +92,8 @@ class Device {
   // channels at `rate` Hz; null when OpenAL refuses it. Voices must go
   // before their device.
   std::unique_ptr<Voice> create_voice(std::span<const int16_t> samples, int channels, int rate);
+  // A voice to feed stereo pieces at `rate` Hz; null when OpenAL refuses it.
+  std::unique_ptr<StreamVoice> create_stream_voice(int rate);
 
   void set_listener(Vec3 position, Vec3 velocity, Vec3 front, Vec3 top);
   void set_master_gain(float gain);

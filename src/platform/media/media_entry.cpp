@@ -6,13 +6,21 @@
 namespace vexor::media {
 namespace {
 
+TrackDecoder* as_track(void* p) { return static_cast<TrackDecoder*>(p); }
 VideoDecoder* as_video(void* p) { return static_cast<VideoDecoder*>(p); }
 const VideoDecoder* as_video(const void* p) { return static_cast<const VideoDecoder*>(p); }
 
 const MediaModuleCalls kCalls = {
     kMediaModuleVersion,
-    decode_audio_file,
-    synthesize_midi,
+    [](const MediaSource& source, int rate, std::string* error) -> void* {
+      return open_audio_track(source, rate, error).release();
+    },
+    [](const std::vector<uint8_t>& song, const std::string& name, const std::string& sound_font, int rate,
+       std::string* error) -> void* { return open_midi_track(song, name, sound_font, rate, error).release(); },
+    [](void* track, size_t max_frames, std::vector<int16_t>* out, std::string* error) {
+      return as_track(track)->read(max_frames, out, error);
+    },
+    [](void* track) { delete as_track(track); },
     [](const MediaSource& source, std::string* error) -> void* {
       return VideoDecoder::open(source, error).release();
     },

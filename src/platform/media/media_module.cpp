@@ -48,12 +48,4 @@ std::optional<fs::OpenFile> open_media_file(const std::string& path, std::string
   return file;
 }
 
-std::optional<Pcm> decode_audio(const std::string& path, int rate, std::string* error) {
-  const MediaModuleCalls* calls = media_module(error);
-  if (!calls) return std::nullopt;
-  const std::optional<fs::OpenFile> file = open_media_file(path, error);
-  if (!file) return std::nullopt;
-  return calls->decode_audio(source_of(*file, path), rate, error);
-}
-
 }  // namespace vexor::media

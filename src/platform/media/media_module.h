@@ -15,7 +15,7 @@ namespace vexor::media {
 
 // Raised whenever the calls below change shape, so that a stale module is
 // refused instead of called wrongly.
-inline constexpr int kMediaModuleVersion = 2;
+inline constexpr int kMediaModuleVersion = 3;
 
 // A video or music file as the module gets it: opened and checked by the
 // engine (a regular file within the media size limit). The module reads it
@@ -28,10 +28,14 @@ struct MediaSource {
 
 struct MediaModuleCalls {
   int version;
-  std::optional<Pcm> (*decode_audio)(const MediaSource& source, int rate, std::string* error);
+  // A sound track as an opaque handle; see TrackReader for what each does.
+  // The source's descriptor stays open until track_close.
+  void* (*track_open)(const MediaSource& source, int rate, std::string* error);
   // `song` is a whole MIDI file; `name` names it in messages.
-  std::optional<Pcm> (*render_midi)(const std::vector<uint8_t>& song, const std::string& name,
-                                    const std::string& sound_font, int rate, std::string* error);
+  void* (*midi_track_open)(const std::vector<uint8_t>& song, const std::string& name, const std::string& sound_font,
+                           int rate, std::string* error);
+  TrackStatus (*track_read)(void* track, size_t max_frames, std::vector<int16_t>* out, std::string* error);
+  void (*track_close)(void* track);
   // A video decoder as an opaque handle; see VideoReader for what each does.
   // The source's descriptor stays open until video_close.
   void* (*video_open)(const MediaSource& source, std::string* error);

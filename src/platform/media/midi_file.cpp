@@ -38,25 +38,33 @@ bool is_whole_midi_file(const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-
-std::optional<Pcm> render_midi(const std::string& path, const std::string& sound_font, int rate,
-                               std::string* error) {
+std::unique_ptr<TrackReader> TrackReader::open_midi(const std::string& path, const std::string& sound_font,
+                                                    int rate, std::string* error) {
   std::optional<std::vector<uint8_t>> bytes = fs::read_bytes(path, kMaxMidiBytes);
   if (!bytes) {
     *error = "cannot read " + path;
-    return std::nullopt;
+    return nullptr;
   }
   if (!is_whole_midi_file(*bytes)) {
     *error = path + " is not a whole MIDI file";
-    return std::nullopt;
+    return nullptr;
   }
   if (!fs::is_regular_file(sound_font)) {
     *error = "no sound font at " + sound_font + " to play " + path;
-    return std::nullopt;
+    return nullptr;
   }
   const MediaModuleCalls* calls = media_module(error);
-  if (!calls) return std::nullopt;
-  return calls->render_midi(*bytes, path, sound_font, rate, error);
+  if (!calls) return nullptr;
+  void* track = calls->midi_track_open(*bytes, path, sound_font, rate, error);
+  if (!track) return nullptr;
+  return std::unique_ptr<TrackReader>(new TrackReader(std::nullopt, track, calls, rate));
+}
+
+std::optional<Pcm> render_midi(const std::string& path, const std::string& sound_font, int rate,
+                               std::string* error) {
+  std::unique_ptr<TrackReader> reader = TrackReader::open_midi(path, sound_font, rate, error);
+  if (!reader) return std::nullopt;
+  return read_whole_track(*reader, error);
 }
 
 }  // namespace vexor::media

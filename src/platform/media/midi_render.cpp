@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/media/module_decoders.h"
 
@@ -44,7 +45,7 @@ void quiet_synth_log() {
 
 // Renders one block; the block's peak level (of full scale), or a negative
 // value when the synthesizer fails.
-float render_block(fluid_synth_t* synth, int frames, Pcm* out) {
+float render_block(fluid_synth_t* synth, int frames, std::vector<int16_t>* out) {
   std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
   if (fluid_synth_write_float(synth, frames, left.data(), 0, 1, right.data(), 0, 1) != FLUID_OK) return -1;
   float peak = 0;
@@ -53,8 +54,8 @@ float render_block(fluid_synth_t* synth, int frames, Pcm* out) {
     return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
   };
   for (int i = 0; i < frames; ++i) {
-    out->samples.push_back(sample(left[static_cast<size_t>(i)]));
-    out->samples.push_back(sample(right[static_cast<size_t>(i)]));
+    out->push_back(sample(left[static_cast<size_t>(i)]));
+    out->push_back(sample(right[static_cast<size_t>(i)]));
   }
   return peak;
 }
@@ -69,53 +70,80 @@ bool is_sound_font(const std::string& path) {
   return whole && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
 }
 
+// A song rendered a block at a time as pieces are asked for. After its last
+// event the notes ring on until they fall quiet or the release time is up.
+class MidiTrack final : public TrackDecoder {
+ public:
+  MidiTrack(std::unique_ptr<Synth> s, std::string path, int rate)
+      : s_(std::move(s)),
+        path_(std::move(path)),
+        max_frames_(static_cast<size_t>(kMaxTrackSeconds) * static_cast<size_t>(rate)),
+        max_release_(static_cast<size_t>(kMaxReleaseSeconds) * static_cast<size_t>(rate)) {}
+
+  TrackStatus read(size_t max_frames, std::vector<int16_t>* out, std::string* error) override {
+    while (waiting_.size() / 2 < max_frames && !rendered_all_) {
+      if (fluid_player_get_status(s_->player) != FLUID_PLAYER_PLAYING || produced_ >= max_frames_) {
+        rendered_all_ = true;
+        break;
+      }
+      const float peak = render_block(s_->synth, kRenderBlockFrames, &waiting_);
+      if (peak < 0) {
+        *error = "the MIDI synthesizer failed on " + path_;
+        return TrackStatus::kError;
+      }
+      produced_ += kRenderBlockFrames;
+      // The player loads the song with the first block rendered: its length
+      // is known only from then on.
+      if (fluid_player_get_current_tick(s_->player) < fluid_player_get_total_ticks(s_->player)) continue;
+      release_frames_ += kRenderBlockFrames;
+      if (peak < kQuietLevel || release_frames_ >= max_release_) rendered_all_ = true;
+    }
+    hand_out(&waiting_, max_frames, out);
+    return rendered_all_ && waiting_.empty() ? TrackStatus::kEnd : TrackStatus::kMore;
+  }
+
+ private:
+  std::unique_ptr<Synth> s_;
+  const std::string path_;
+  const size_t max_frames_;
+  const size_t max_release_;
+  std::vector<int16_t> waiting_;  // rendered, interleaved, not handed out yet
+  size_t produced_ = 0;
+  size_t release_frames_ = 0;
+  bool rendered_all_ = false;
+};
+
 }  // namespace
 
-std::optional<Pcm> synthesize_midi(const std::vector<uint8_t>& song, const std::string& path,
-                                   const std::string& sound_font, int rate, std::string* error) {
+std::unique_ptr<TrackDecoder> open_midi_track(const std::vector<uint8_t>& song, const std::string& path,
+                                              const std::string& sound_font, int rate, std::string* error) {
   if (!is_sound_font(sound_font)) {
     *error = sound_font + " is not a sound font";
-    return std::nullopt;
+    return nullptr;
   }
   quiet_synth_log();
-  Synth s;
-  s.settings = new_fluid_settings();
-  if (!s.settings) {
+  auto s = std::make_unique<Synth>();
+  s->settings = new_fluid_settings();
+  if (!s->settings) {
     *error = "cannot start the MIDI synthesizer";
-    return std::nullopt;
+    return nullptr;
   }
-  fluid_settings_setnum(s.settings, "synth.sample-rate", rate);
-  fluid_settings_setnum(s.settings, "synth.gain", kSynthGain);
+  fluid_settings_setnum(s->settings, "synth.sample-rate", rate);
+  fluid_settings_setnum(s->settings, "synth.gain", kSynthGain);
   // The song's clock is the samples rendered, not the wall clock.
-  fluid_settings_setstr(s.settings, "player.timing-source", "sample");
-  s.synth = new_fluid_synth(s.settings);
-  if (!s.synth || fluid_synth_sfload(s.synth, sound_font.c_str(), 1) == FLUID_FAILED) {
+  fluid_settings_setstr(s->settings, "player.timing-source", "sample");
+  s->synth = new_fluid_synth(s->settings);
+  if (!s->synth || fluid_synth_sfload(s->synth, sound_font.c_str(), 1) == FLUID_FAILED) {
     *error = "cannot load the sound font " + sound_font;
-    return std::nullopt;
+    return nullptr;
   }
-  s.player = new_fluid_player(s.synth);
-  if (!s.player || fluid_player_add_mem(s.player, song.data(), song.size()) != FLUID_OK ||
-      fluid_player_play(s.player) != FLUID_OK) {
+  s->player = new_fluid_player(s->synth);
+  if (!s->player || fluid_player_add_mem(s->player, song.data(), song.size()) != FLUID_OK ||
+      fluid_player_play(s->player) != FLUID_OK) {
     *error = "cannot play " + path;
-    return std::nullopt;
+    return nullptr;
   }
-  Pcm pcm;
-  pcm.rate = rate;
-  const size_t max_frames = static_cast<size_t>(kMaxTrackSeconds) * static_cast<size_t>(rate);
-  const int total_ticks = fluid_player_get_total_ticks(s.player);
-  size_t release_frames = 0;
-  const size_t max_release = static_cast<size_t>(kMaxReleaseSeconds) * static_cast<size_t>(rate);
-  while (fluid_player_get_status(s.player) == FLUID_PLAYER_PLAYING && pcm.frames() < max_frames) {
-    const float peak = render_block(s.synth, kRenderBlockFrames, &pcm);
-    if (peak < 0) {
-      *error = "the MIDI synthesizer failed on " + path;
-      return std::nullopt;
-    }
-    if (fluid_player_get_current_tick(s.player) < total_ticks) continue;
-    release_frames += kRenderBlockFrames;
-    if (peak < kQuietLevel || release_frames >= max_release) break;
-  }
-  return pcm;
+  return std::make_unique<MidiTrack>(std::move(s), path, rate);
 }
 
 }  // namespace vexor::media

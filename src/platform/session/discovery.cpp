@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace vexor::session {
 namespace {
 
 constexpr int kAskAgainMs = 250;
+// A flood of questions must not hold up the session that answers them: the
+// rest wait for the next call, or are dropped by the socket.
+constexpr int kMaxAnswersPerCall = 64;
 
 std::string ip_text(in_addr a) {
   char text[INET_ADDRSTRLEN] = {};
@@ -136,6 +140,36 @@ std::vector<SessionInfo> search_sessions(const SearchTarget& target, int wait_ms
     if (!known) found.push_back(std::move(info));
   }
   return found;
+}
+
+std::unique_ptr<DiscoveryResponder> DiscoveryResponder::open(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<DiscoveryResponder>(new DiscoveryResponder(fd));
+}
+
+DiscoveryResponder::~DiscoveryResponder() { close(fd_); }
+
+void DiscoveryResponder::answer_waiting(const wire::Answer& answer) {
+  std::vector<uint8_t> reply;
+  for (int read = 0; read < kMaxAnswersPerCall; ++read) {
+    uint8_t buffer[64];
+    sockaddr_in from{};
+    socklen_t from_size = sizeof from;
+    const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+    if (n < 0 && errno != EINTR) return;
+    if (n < 0 || !wire::is_query({buffer, static_cast<size_t>(n)})) continue;
+    if (reply.empty()) reply = wire::encode_answer(answer);
+    sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_size);
+  }
 }
 
 }  // namespace vexor::session

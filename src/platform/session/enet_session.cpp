@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/session/control_wire.h"
+#include "platform/session/discovery.h"
 #include "platform/session/host_migration.h"
 
 namespace vexor::session {
@@ -55,6 +56,9 @@ constexpr size_t kMaxInboxNotices = 4 * kMaxInbox;
 // Texts held while there is no host to take them.
 constexpr size_t kMaxHeldTexts = 1024;
 constexpr int kServiceSliceMs = 2;
+// How often a new host tries again for the session's discovery port while
+// something else holds it.
+constexpr int kDiscoveryRetryMs = 500;
 constexpr int kGoodbyeMs = 300;
 
 using Clock = std::chrono::steady_clock;
@@ -85,7 +89,10 @@ thread_local EnetSession* t_serving = nullptr;
 
 class EnetSession final : public Session {
  public:
-  EnetSession(ENetHost* endpoint, const EnetTiming& timing, std::string session_name, std::string player_name);
+  // `discovery_port`: where searchers found the session; a player that
+  // takes over as host answers there as well as on its own endpoint.
+  EnetSession(ENetHost* endpoint, const EnetTiming& timing, std::string session_name, std::string player_name,
+              uint16_t discovery_port);
   ~EnetSession() override { stop(false); }
   EnetSession(const EnetSession&) = delete;
   EnetSession& operator=(const EnetSession&) = delete;
@@ -106,6 +113,9 @@ class EnetSession final : public Session {
   void stop(bool vanish);
   // Answers a discovery question that reached the endpoint.
   bool answer_query(ENetHost* endpoint);
+  // Answers questions at the session's discovery port when this player
+  // took over and listens elsewhere.
+  void serve_discovery_port(Clock::time_point now);
   SessionHoldings holdings() const;
 
   // For a session driven without its service thread (see EnetPacketDriver).
@@ -153,6 +163,8 @@ class EnetSession final : public Session {
   void become_host();
   void end_migration_wait();
   bool awaiting_returns() const;
+  // What a searcher is told; nullopt unless this player hosts.
+  std::optional<wire::Answer> session_answer() const;
 
   // Membership.
   void apply_roster(const wire::Roster& roster);
@@ -163,8 +175,11 @@ class EnetSession final : public Session {
   const std::string session_name_;
   const std::string player_name_;
   uint16_t listen_port_ = 0;
+  const uint16_t discovery_port_;
 
   // Owned by the service thread once it runs.
+  std::unique_ptr<DiscoveryResponder> responder_;
+  Clock::time_point next_responder_try_{};
   ENetHost* endpoint_;
   ENetPeer* host_peer_ = nullptr;
   std::map<ENetPeer*, PlayerId> attached_;
@@ -212,10 +227,11 @@ int intercept_queries(ENetHost* endpoint, ENetEvent*) {
 }
 
 EnetSession::EnetSession(ENetHost* endpoint, const EnetTiming& timing, std::string session_name,
-                         std::string player_name)
+                         std::string player_name, uint16_t discovery_port)
     : timing_(timing),
       session_name_(std::move(session_name)),
       player_name_(std::move(player_name)),
+      discovery_port_(discovery_port),
       endpoint_(endpoint) {
   endpoint_->intercept = &intercept_queries;
   endpoint_->maximumPacketSize = kMaxPacketBytes;
@@ -324,16 +340,22 @@ void EnetSession::post(Message message) {
   inbox_ready_.notify_all();
 }
 
-bool EnetSession::answer_query(ENetHost* endpoint) {
+std::optional<wire::Answer> EnetSession::session_answer() const {
   wire::Answer answer;
   {
     std::lock_guard lock(mu_);
-    if (phase_ != Phase::kHosting) return false;
+    if (phase_ != Phase::kHosting) return std::nullopt;
     answer.players = static_cast<uint16_t>(roster_.size());
   }
   answer.port = listen_port_;
   answer.name = session_name_;
-  std::vector<uint8_t> bytes = wire::encode_answer(answer);
+  return answer;
+}
+
+bool EnetSession::answer_query(ENetHost* endpoint) {
+  const std::optional<wire::Answer> answer = session_answer();
+  if (!answer) return false;
+  std::vector<uint8_t> bytes = wire::encode_answer(*answer);
   ENetBuffer buffer;
   buffer.data = bytes.data();
   buffer.dataLength = bytes.size();
@@ -353,11 +375,27 @@ void EnetSession::run() {
       got = enet_host_check_events(endpoint_, &event);
     }
     check_deadlines(Clock::now());
+    serve_discovery_port(Clock::now());
     count_holdings();
     collect_wire_counts();
   }
+  responder_.reset();
   close_endpoint(vanish_);
   t_serving = nullptr;
+}
+
+void EnetSession::serve_discovery_port(Clock::time_point now) {
+  if (discovery_port_ == 0 || discovery_port_ == listen_port_) return;
+  const std::optional<wire::Answer> answer = session_answer();
+  if (!answer) return;
+  if (!responder_) {
+    // The former host's machine may still hold the port for a while.
+    if (now < next_responder_try_) return;
+    next_responder_try_ = now + std::chrono::milliseconds(kDiscoveryRetryMs);
+    responder_ = DiscoveryResponder::open(discovery_port_);
+    if (!responder_) return;
+  }
+  responder_->answer_waiting(*answer);
 }
 
 void EnetSession::stop(bool vanish) {
@@ -810,7 +848,7 @@ std::unique_ptr<Session> start_enet_host(const HostOptions& options, const EnetT
     set_error(error, "Could not host a session on port " + std::to_string(bind.port));
     return nullptr;
   }
-  auto session = std::make_unique<EnetSession>(endpoint, timing, options.session_name, options.player_name);
+  auto session = std::make_unique<EnetSession>(endpoint, timing, options.session_name, options.player_name, bind.port);
   session->start_hosting();
   return session;
 }
@@ -831,7 +869,8 @@ std::unique_ptr<Session> start_enet_join(const JoinOptions& options, const EnetT
     set_error(error, "Could not open a network endpoint");
     return nullptr;
   }
-  auto session = std::make_unique<EnetSession>(endpoint, timing, options.session.name, options.player_name);
+  auto session =
+      std::make_unique<EnetSession>(endpoint, timing, options.session.name, options.player_name, address.port);
   std::string why;
   if (!session->start_joining(address, &why)) {
     set_error(error, "Could not join session: " + why);
@@ -852,7 +891,7 @@ EnetPacketDriver::EnetPacketDriver(bool hosting) : now_(Clock::now()) {
   // An endpoint that is never serviced: nothing is sent or received on its socket.
   ENetHost* endpoint = enet_host_create(nullptr, kEndpointPeers, kChannelCount, 0, 0);
   if (!endpoint) std::abort();
-  auto session = std::make_unique<EnetSession>(endpoint, EnetTiming{}, "Driven", "Driver");
+  auto session = std::make_unique<EnetSession>(endpoint, EnetTiming{}, "Driven", "Driver", 0);
   session->start_offline(hosting);
   session_ = std::move(session);
 }
