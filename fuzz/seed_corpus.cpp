@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brain/builtin_table.h"
@@ -17,6 +18,7 @@
 #include "platform/fs/fs.h"
 #include "platform/session/control_wire.h"
 #include "seed_formats.h"
+#include "support/image_maker.h"
 #include "support/media_maker.h"
 #include "core/arena.h"
 #include "shell/run_mode_file.h"
@@ -108,6 +110,22 @@ void bmp_seeds() {
     put("bmp", "gradient_" + std::to_string(f.bits) + (f.top_down ? "_top_down" : "") + (f.core ? "_core" : "") + ".bmp",
         fuzz::bmp_image(13, 7, f.bits, f.top_down, f.core));
   }
+}
+
+// PNGs of every colour type and JPEGs, baseline and progressive, of a
+// gradient with a varying alpha, made by the reference libraries.
+void png_jpeg_seeds() {
+  constexpr int kWidth = 13, kHeight = 7;
+  std::vector<uint32_t> texels;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) texels.push_back(uint32_t(x * 19) << 24 | uint32_t(x * 19) << 16 | uint32_t(y * 36) << 8 | 0x40);
+  const std::pair<test::PngKind, const char*> kinds[] = {{test::PngKind::kRgb, "rgb"},
+                                                         {test::PngKind::kRgba, "rgba"},
+                                                         {test::PngKind::kGrey, "grey"},
+                                                         {test::PngKind::kPalette, "palette"}};
+  for (const auto& [kind, name] : kinds) put("png", std::string("gradient_") + name + ".png", test::png_file(kWidth, kHeight, texels, kind));
+  put("jpeg", "gradient.jpg", test::jpeg_file(kWidth, kHeight, texels, 75));
+  put("jpeg", "gradient_progressive.jpg", test::jpeg_file(kWidth, kHeight, texels, 75, true));
 }
 
 // Brain sections of a project file: the text after each `@n` line.
@@ -366,6 +384,7 @@ int main(int argc, char** argv) {
   }
   copy_files("pcx", kit, ".pcx");
   bmp_seeds();
+  png_jpeg_seeds();
   copy_files("model_3ds", kit, ".3ds");
   copy_files("model_3ds", source + "/examples", ".3ds");
   x_seeds(source);

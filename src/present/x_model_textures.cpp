@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "core/engine_state.h"
 #include "platform/formats/pcx.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr size_t kBmpFileHeader = 14;
 constexpr uint32_t kBmpCoreHeader = 12;  // the old header, with 16-bit sizes
+constexpr size_t kPngDepth = 24, kPngColourType = 25;  // in the header chunk, after the signature
+constexpr uint8_t kPngPalette = 3, kPngGreyAlpha = 4, kPngColourAlpha = 6;
 
 bool power_of_two(int32_t v) { return v > 0 && std::has_single_bit(static_cast<uint32_t>(v)); }
 
@@ -33,6 +36,13 @@ int image_file_bits(std::string_view path) {
     return load_le16(h + kBmpFileHeader + (header == kBmpCoreHeader ? 10 : 14));
   }
   if (n >= 66 && h[0] == 0x0A) return h[3] * h[65];
+  const std::span<const uint8_t> head(h, n);
+  if (n > kPngColourType && rm::is_png(head)) {
+    const uint8_t type = h[kPngColourType];
+    if (type == kPngPalette) return h[kPngDepth];
+    return type == kPngGreyAlpha || type == kPngColourAlpha ? 32 : 24;
+  }
+  if (rm::is_jpeg(head)) return 24;
   return 0;
 }
 

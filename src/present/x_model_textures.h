@@ -11,7 +11,9 @@
 
 namespace vexor {
 
-// Bits per pixel of a BMP or PCX file as stored; 0 when it is neither.
+// Bits per pixel of a BMP or PCX file as stored; for a PNG its palette's
+// depth, 32 with an alpha channel and 24 without; 24 for a JPEG; 0 for
+// anything else.
 int image_file_bits(std::string_view path);
 
 // The alpha image of a texture file: the same name with ".pcx".

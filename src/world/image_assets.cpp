@@ -1,11 +1,13 @@
-// Image aspects: flat-shape textures, sprites, frames, backgrounds and
-// counters, decoded from PCX files into the aspect heap.
+// Image aspects: flat-shape textures (PCX, PNG or JPEG), sprites, frames,
+// backgrounds and counters (PCX), decoded into the aspect heap.
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/fs/fs.h"
 #include "core/arena.h"
 #include "platform/formats/pcx.h"
+#include "platform/rm/image_file.h"
 #include "world/asset_heap.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
@@ -26,9 +28,38 @@ bool load_image(std::string_view source, PcxImage& image, PcxPaletteMode mode) {
   return image.status == PcxStatus::kOk;
 }
 
-bool flat_shape_usable(std::string_view source, PcxImage& image) {
-  return load_image(source, image, PcxPaletteMode::kRawPalette) && power_of_two(image.width) &&
-         power_of_two(image.height);
+// A flat shape's image as A8R8G8B8 texels, top row first: a PCX through its
+// palette, or a PNG or JPEG with the alpha it has. Empty unless both sides
+// are powers of two.
+struct FlatImage {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> texels;
+};
+
+FlatImage flat_shape_image(std::string_view source) {
+  const std::string read = aspect_read_path(source);
+  uint8_t magic[8] = {};
+  const std::span<const uint8_t> head(magic, fs::read_prefix(read, magic, sizeof magic));
+  FlatImage out;
+  if (rm::is_png(head) || rm::is_jpeg(head)) {
+    rm::TexturePtr t = rm::load_image_file(read).texture;
+    if (!t) return {};
+    out = {t->width(), t->height(), std::move(t->pixels())};
+  } else {
+    PcxImage image;
+    if (!load_image(source, image, PcxPaletteMode::kRawPalette)) return {};
+    out.width = image.width;
+    out.height = image.height;
+    const size_t count = static_cast<size_t>(image.width) * image.height;
+    const uint8_t* palette = image.data.data() + count;
+    out.texels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* rgb = palette + 3 * image.data[i];
+      out.texels[i] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+    }
+  }
+  if (!power_of_two(out.width) || !power_of_two(out.height)) return {};
+  return out;
 }
 
 // Appends the runs of one sprite: for every row, each stretch of non-zero
@@ -112,21 +143,20 @@ std::vector<int32_t> counter_glyph_widths(const PcxImage& image) {
 
 AspectResult load_flat_shape(std::string_view path, ObjectRecord& o, int32_t start_flags) {
   o.kind_tag = kind::kFlatShape;
-  PcxImage image;
-  bool usable = flat_shape_usable(path, image) || flat_shape_usable(working_path(kErrorImage), image);
+  FlatImage image = flat_shape_image(path);
+  if (image.texels.empty()) image = flat_shape_image(working_path(kErrorImage));
+  const bool usable = !image.texels.empty();
   int32_t width = usable ? image.width : 1;
   int32_t height = usable ? image.height : 1;
   size_t count = static_cast<size_t>(width) * height;
   int32_t at = aspect_heap_alloc(count * 4);
   if (at == 0) return AspectResult::kHeapFull;
   if (usable) {
-    const uint8_t* palette = image.data.data() + count;
     bool black_transparent = (start_flags & 4) != 0;
     auto* texels = arena_pointer<uint32_t>(at);
     for (size_t i = 0; i < count; ++i) {
-      const uint8_t* rgb = palette + 3 * image.data[i];
-      uint32_t colour = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-      texels[i] = (black_transparent && colour == 0) ? 0u : (0xFF000000u | colour);
+      const uint32_t t = image.texels[i];
+      texels[i] = (black_transparent && (t & 0xFFFFFFu) == 0) ? 0u : t;
     }
   }
   o.data = at;

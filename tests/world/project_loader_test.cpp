@@ -10,6 +10,7 @@
 
 #include "core/arena.h"
 #include "core/engine_state.h"
+#include "support/image_maker.h"
 #include "support/temp_folder.h"
 #include "world/asset_loaders.h"
 #include "world/element_types.h"
@@ -190,6 +191,30 @@ TEST_F(ProjectLoaderTest, BadFlatShapeImagesFallBackToTheErrorImage) {
   load({element_line(kFlat, dir.file("odd.pcx"))});
   EXPECT_EQ(current(0).ints()[2], 1);
   EXPECT_NE(current(0).data, 0);
+}
+
+// Flat shapes read PNG and JPEG images too, whatever the file's name, with
+// the PNG's alpha kept; a damaged one falls back to the error image.
+TEST_F(ProjectLoaderTest, FlatShapesReadPngAndJpegImages) {
+  const std::vector<uint32_t> texels = {0x80FF0000, 0xFF00FF00, 0xFF000000, 0x00FFFFFF};
+  auto put = [this](const char* name, const test::Bytes& b) { dir.write(name, std::string(b.begin(), b.end())); };
+  put("alpha.png", test::png_file(2, 2, texels, test::PngKind::kRgba));
+  put("photo.pcx", test::jpeg_file(4, 2, std::vector<uint32_t>(8, 0xFF3060C0), 95));
+  test::Bytes cut = test::png_file(2, 2, texels, test::PngKind::kRgba);
+  cut.resize(cut.size() - 20);
+  put("cut.png", cut);
+  load({element_line(kFlat, dir.file("alpha.png")), element_line(kFlat, dir.file("photo.pcx")),
+        element_line(kFlat, dir.file("cut.png"))});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(current(0).ints()[2], 2);
+  const uint32_t* alpha = arena_pointer<uint32_t>(current(0).data);
+  EXPECT_EQ(std::vector<uint32_t>(alpha, alpha + 4), texels);
+  EXPECT_EQ(current(1).ints()[2], 4);
+  EXPECT_EQ(current(1).ints()[3], 2);
+  const uint32_t photo = arena_pointer<uint32_t>(current(1).data)[5];
+  EXPECT_EQ(photo >> 24, 0xFFu);
+  EXPECT_NEAR(int((photo >> 8) & 255), 0x60, 6);
+  EXPECT_EQ(current(2).ints()[2], 8) << "error.pcx is 8 x 8";
 }
 
 TEST_F(ProjectLoaderTest, CounterNeedsThirteenGlyphs) {

@@ -96,17 +96,24 @@ ImageResult decode_bmp(std::span<const uint8_t> f) {
 
 ImageResult load_image_file(std::string_view path) {
   const std::string real = fs::resolve(path);
-  uint8_t magic[2] = {0, 0};
-  if (fs::read_prefix(real, magic, 2) < 2) return {nullptr, "cannot read " + real};
+  uint8_t magic[8] = {};
+  const size_t n = fs::read_prefix(real, magic, sizeof magic);
+  if (n < 2) return {nullptr, "cannot read " + real};
+  const std::span<const uint8_t> head(magic, n);
+  using Decoder = ImageResult (*)(std::span<const uint8_t>);
+  Decoder decode = nullptr;
+  if (magic[0] == 'B' && magic[1] == 'M') decode = decode_bmp;
+  else if (is_png(head)) decode = decode_png;
+  else if (is_jpeg(head)) decode = decode_jpeg;
   ImageResult result;
-  if (magic[0] == 'B' && magic[1] == 'M') {
+  if (decode) {
     auto bytes = fs::read_bytes(real, kImageMaxFileBytes);
     if (!bytes) return {nullptr, "cannot read " + real};
-    result = decode_bmp(*bytes);
+    result = decode(*bytes);
   } else {
     PcxImage image;
     pcx_load(real, image, PcxPaletteMode::kRawPalette);
-    if (image.status != PcxStatus::kOk) return {nullptr, "not a readable BMP or PCX image: " + real};
+    if (image.status != PcxStatus::kOk) return {nullptr, "not a readable BMP, PNG, JPEG or PCX image: " + real};
     const size_t count = size_t(image.width) * size_t(image.height);
     if (image.data.size() < count + kPcxPaletteBytes) return {nullptr, "PCX: short data"};
     const uint8_t* pal = &image.data[count];

@@ -13,7 +13,19 @@
 
 namespace vexor::rm {
 
-const raster::Texture* TextureCache::get(const TexturePtr& texture) {
+namespace {
+
+bool has_alpha(const Texture& t) {
+  const uint32_t key = t.transparent_colour & 0xFFFFFF;
+  return std::any_of(t.pixels().begin(), t.pixels().end(), [&](uint32_t p) {
+    return (p >> 24) != 0xFF && !(t.transparency && (p & 0xFFFFFF) == key);
+  });
+}
+
+}  // namespace
+
+const raster::Texture* TextureCache::get(const TexturePtr& texture, bool* alpha) {
+  if (alpha) *alpha = false;
   if (!texture) return nullptr;
   auto found = entries_.find(texture.get());
   if (found == entries_.end()) {
@@ -22,12 +34,17 @@ const raster::Texture* TextureCache::get(const TexturePtr& texture) {
   }
   Entry& e = entries_[texture.get()];
   // An entry whose texture died may be reused by a new one at the same address.
-  if (e.device && e.source.lock() == texture) return e.device.get();
+  if (e.device && e.source.lock() == texture) {
+    if (alpha) *alpha = e.has_alpha;
+    return e.device.get();
+  }
   raster::TextureOptions options;
   options.mipmaps = texture->mipmap;
   if (texture->transparency) options.colour_key = texture->transparent_colour & 0xFFFFFF;
   e.source = texture;
   e.device = raster::Texture::create(texture->pixels(), texture->width(), texture->height(), options, nullptr);
+  e.has_alpha = e.device && has_alpha(*texture);
+  if (alpha) *alpha = e.has_alpha;
   return e.device.get();
 }
 
@@ -169,7 +186,7 @@ struct Pass {
     const Texture* source = nullptr;
     const raster::Texture* device_texture = nullptr;
     bool texture_known = false;
-    bool colour_key = false, mipmaps = false;
+    bool colour_key = false, mipmaps = false, texture_alpha = false;
     uint32_t surface = 0;
     const Face* surface_face = nullptr;  // the face `sp` took its colour and material from
     SurfacePoint sp;
@@ -195,12 +212,13 @@ struct Pass {
       }
       if (!texture_known || f.texture.get() != source) {
         source = f.texture.get();
-        device_texture = device.textures.get(f.texture);
+        device_texture = device.textures.get(f.texture, &texture_alpha);
         colour_key = source && source->transparency;
         mipmaps = source && source->mipmap;
         texture_known = true;
       }
-      const bool blend = sp.diffuse.a < 1;
+      // Translucent through the face colour, or through the texture's own alpha.
+      const bool blend = sp.diffuse.a < 1 || texture_alpha;
       if (fs.texture != device_texture || fs.colour_key != colour_key || fs.mipmaps != mipmaps || fs.blend != blend) {
         fs.texture = device_texture;
         fs.colour_key = colour_key;
@@ -289,7 +307,8 @@ struct Pass {
     static constexpr TexCoord kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     raster::RenderState s = base_state(in);
     s.shade = raster::ShadeMode::kFlat;
-    s.texture = device.textures.get(t);
+    bool texture_alpha = false;
+    s.texture = device.textures.get(t, &texture_alpha);
     s.colour_key = t->transparency;
     s.mipmaps = t->mipmap;
     s.perspective = true;
@@ -300,7 +319,7 @@ struct Pass {
       v[i].v = kUv[i].v;
       v[i].diffuse = in.mode == MaterialMode::kFromFrame ? argb(in.frame_colour) : 0xFFFFFFFFu;
     }
-    s.blend = (v[0].diffuse >> 24) < 0xFF;
+    s.blend = (v[0].diffuse >> 24) < 0xFF || texture_alpha;
     submit(s, v[0], v[1], v[2]);
     submit(s, v[0], v[2], v[3]);
   }

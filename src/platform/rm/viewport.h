@@ -34,12 +34,16 @@ std::vector<Pick> ray_pick(const Frame& root, Vec3 origin, Vec3 direction);
 // the texture lives.
 class TextureCache {
  public:
-  const raster::Texture* get(const TexturePtr& texture);
+  // The device copy of `texture`; `has_alpha`, when given, is set true when
+  // some texel other than the colour-keyed ones is not fully opaque, so that
+  // drawing it needs blending.
+  const raster::Texture* get(const TexturePtr& texture, bool* has_alpha = nullptr);
 
  private:
   struct Entry {
     std::weak_ptr<Texture> source;
     std::unique_ptr<raster::Texture> device;
+    bool has_alpha = false;
   };
   std::map<const Texture*, Entry> entries_;
 };
