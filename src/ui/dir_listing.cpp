@@ -19,11 +19,18 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// A picture mask lists every image a texture may be read from.
+bool is_other_picture(std::string_view name) {
+  for (std::string_view tail : {".ppm", ".png", ".jpg", ".jpeg"})
+    if (ends_with(name, tail)) return true;
+  return false;
+}
+
 bool matches(const std::string& name, std::string_view mask) {
   const std::string m = lower(std::string(mask));
   const std::string n = lower(name);
   if (m == "*.*" || m == "*") return true;
-  if (m.size() > 1 && m[0] == '*') return ends_with(n, m.substr(1)) || (ends_with(m, ".bmp") && ends_with(n, ".ppm"));
+  if (m.size() > 1 && m[0] == '*') return ends_with(n, m.substr(1)) || (ends_with(m, ".bmp") && is_other_picture(n));
   return n == m;
 }
 

@@ -38,11 +38,15 @@ TEST(DirListing, FoldersFirstThenMatchingFilesLowerCasedAndSorted) {
   dir.write("Zeta.BMP", "12345");
   dir.write("alpha.bmp", "");
   dir.write("photo.ppm", "1");
+  dir.write("wood.PNG", "22");
+  dir.write("sky.jpg", "333");
+  dir.write("sea.jpeg", "4444");
   dir.write("notes.txt", "1");
   dir.write("Sub/inner.bmp", "1");
   const auto bmp = ui::list_folder(dir.path(), "*.bmp");
   ASSERT_TRUE(bmp);
-  EXPECT_EQ(texts(*bmp), (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "zeta.bmp|5"}));
+  EXPECT_EQ(texts(*bmp), (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "sea.jpeg|4444",
+                                                   "sky.jpg|333", "wood.png|22", "zeta.bmp|5"}));
   EXPECT_FALSE(bmp->truncated);
   const ui::DirEntry& sub = bmp->entries[0];
   EXPECT_TRUE(sub.folder);
