@@ -5,29 +5,22 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "platform/window/window.h"
+#include "platform/dummy_window_fixture.h"
 
 namespace vexor::platform {
 namespace {
 
-class SdlWindowTest : public ::testing::Test {
+class SdlWindowTest : public DummyWindowTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    window_ = create_sdl_window(true, &error);
-    if (!window_) GTEST_SKIP() << error;
+    DummyWindowTest::SetUp();
+    if (IsSkipped()) return;
     window_->open_picture(640, 480);
-    sdl_window_ = SDL_GetWindowFromID(1);
+    // The only window SDL has: the first id in use.
     for (Uint32 id = 1; !sdl_window_ && id < 64; ++id) sdl_window_ = SDL_GetWindowFromID(id);
     ASSERT_NE(sdl_window_, nullptr);
-  }
-  void TearDown() override {
-    window_.reset();
-    unsetenv("SDL_VIDEODRIVER");
   }
 
   // The engine's messages for one key pressed with `mod` held.
@@ -45,7 +38,6 @@ class SdlWindowTest : public ::testing::Test {
   }
   bool full_screen() const { return (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
-  std::unique_ptr<Window> window_;
   SDL_Window* sdl_window_ = nullptr;
 };
 
