@@ -16,7 +16,9 @@ ScreenshotState& state() {
   return s;
 }
 
-void take() {
+// Saves the front buffer, the picture shown, or with `drawn` the back
+// buffer, the picture drawn last.
+void take(bool drawn = false) {
   EngineState& s = engine();
   ScreenshotState& shot = state();
   if (shot.taken || s.harness.screenshot_file.empty()) return;
@@ -25,10 +27,15 @@ void take() {
     shot.error = "no display to take " + s.harness.screenshot_file + " from";
     return;
   }
-  display::save_png(s.display->front(), s.harness.screenshot_file, &shot.error);
+  display::save_png(drawn ? s.display->back() : s.display->front(), s.harness.screenshot_file, &shot.error);
 }
 
 }  // namespace
+
+void screenshot_first_picture() {
+  const HarnessOptions& h = engine().harness;
+  if (h.screenshot_step == 0 || (h.screenshot_step < 0 && h.steps == 0)) take(true);
+}
 
 void screenshot_after_step(int64_t step) {
   if (engine().harness.screenshot_step == step) take();

@@ -9,9 +9,13 @@
 
 namespace vexor {
 
-// After logic step `step` of a run (0: after the run's first picture, before
-// any step); saves when the harness asked for this step. At most one save
-// per job.
+// A run drew its first picture, before any logic step. That render is not
+// flipped, so nothing is shown yet: the picture saved for step 0 (or for a
+// run of no steps) is this one, from the back buffer.
+void screenshot_first_picture();
+
+// After logic step `step` of a run; saves when the harness asked for this
+// step. At most one save per job.
 void screenshot_after_step(int64_t step);
 
 // A run ended after `steps` steps.

@@ -117,6 +117,7 @@ void run_dispatcher() {
   EngineState& s = engine();
   if (s.window) s.window->show_cursor(false);
   JobContext job{read_run_mode_file(s.working_folder + kRunModeFileName)};
+  if (s.window) s.window->set_title(platform::window_title(job.file.project_path));
   drain_input();
   s.no_scramble = fs::exists(s.working_folder + "noencrypt.txt");
 

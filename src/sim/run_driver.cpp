@@ -161,6 +161,7 @@ RunOutcome run_project() {
 
   SavedAroundRun saved;
   start_run(&saved);
+  screenshot_first_picture();
 
   for (;;) {
     screenshot_after_step(outcome.steps);

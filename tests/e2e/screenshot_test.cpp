@@ -129,6 +129,55 @@ TEST_F(ScreenshotTest, AMissingConfigIsWrittenBackAdjustedToTheMachine) {
   EXPECT_EQ(png->width(), 640);
 }
 
+// Step 0 is the run's first picture: the one drawn before the first logic
+// step. The run flips it to the screen only with step 1's, so the picture
+// shown at step 0 was still the cleared, black screen.
+TEST(ScreenshotFirstPictureTest, StepZeroIsTheFirstPictureDrawn) {
+  test::TempFolder dir;
+  ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
+  std::filesystem::create_directories(dir.file("projects/demo"));
+  for (const char* name : {"demo.prj", "block.v3d", "crate.v3d"})
+    std::filesystem::copy_file(std::string(VEXOR_SOURCE_DIR "/examples/demo/") + name, dir.file("projects/demo/") + name);
+  auto shot = [&](std::vector<std::string> extra, const std::string& png) {
+    std::vector<std::string> args{"run", "projects/demo/demo.prj", "--headless", "--screenshot", png};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(test::run_vexor(dir.path(), args), 0) << png;
+    return dir.read(png);
+  };
+  const std::string first = shot({"--steps", "3", "--screenshot-step", "0"}, "first.png");
+  EXPECT_EQ(shot({"--steps", "0"}, "none.png"), first) << "a run of no steps leaves its first picture";
+  EXPECT_NE(shot({"--steps", "3", "--screenshot-step", "1"}, "one.png"), first) << "the block turns in step 1";
+  std::string error;
+  auto png = display::load_png(dir.file("first.png"), &error);
+  ASSERT_TRUE(png) << error;
+  int lit = 0;
+  for (int y = 0; y < png->height(); ++y)
+    for (int x = 0; x < png->width(); ++x) lit += png->read(x, y) != 0;
+  EXPECT_GT(lit, png->width() * png->height() / 2) << "the sky and the ground are drawn";
+}
+
+// A brain's `debug` puts the debug line at the foot of every later picture.
+TEST(ScreenshotDebugLineTest, ABrainsDebugValueShowsAtTheFootOfThePicture) {
+  test::TempFolder dir;
+  ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);
+  auto picture = [&](const std::string& brain) {
+    test::write_project(dir, "p", {{"Camera", brain}});
+    EXPECT_EQ(test::run_vexor(dir.path(), {"run", "p.prj", "--headless", "--steps", "2", "--screenshot", "p.png"}), 0);
+    std::string error;
+    auto png = display::load_png(dir.file("p.png"), &error);
+    EXPECT_TRUE(png) << error;
+    return png ? std::move(*png) : display::Surface(0, 0, display::PixelFormat::kXrgb8888);
+  };
+  const display::Surface plain = picture("");
+  const display::Surface with_line = picture("debug(48879)\r\n");
+  ASSERT_EQ(plain.width(), with_line.width());
+  int above = 0, line = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) (y < 470 ? above : line) += plain.read(x, y) != with_line.read(x, y);
+  EXPECT_EQ(above, 0);
+  EXPECT_GT(line, 100) << "the text of the line";
+}
+
 // The real SDL window under a virtual X server draws what headless draws. A
 // windowed run keeps real time and may skip a late step's picture, so the
 // project shows the same picture at every step: a camera whose brain

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "platform/dummy_window_fixture.h"
 #include "platform/window/joystick_axes.h"
 #include "platform/window/window.h"
 
@@ -54,18 +55,8 @@ TEST(JoystickAxes, RotationsRawAndHatsInHundredthsOfADegree) {
 }
 
 // An SDL window on the dummy video driver with virtual joysticks.
-class VirtualJoystickTest : public ::testing::Test {
+class VirtualJoystickTest : public DummyWindowTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    window_ = create_sdl_window(true, &error);
-    if (!window_) GTEST_SKIP() << error;
-  }
-  void TearDown() override {
-    window_.reset();
-    unsetenv("SDL_VIDEODRIVER");
-  }
 
   // A game pad with 6 axes, 32 buttons and 4 hats; the device opened to
   // feed it (closed with the joystick subsystem when the window goes).
@@ -85,7 +76,6 @@ class VirtualJoystickTest : public ::testing::Test {
     window_->pump([](const WindowMessage&) {});
   }
 
-  std::unique_ptr<Window> window_;
 };
 
 TEST_F(VirtualJoystickTest, TwoPadsReadScaledAndALostPadKeepsItsValues) {

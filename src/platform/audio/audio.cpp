@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/audio/library_messages.h"
+
 namespace vexor::audio {
 
 namespace {
@@ -26,6 +28,7 @@ struct LoopbackCalls {
 
 const LoopbackCalls& loopback_calls() {
   static const LoopbackCalls calls = [] {
+    route_sound_library_messages();
     LoopbackCalls c;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return c;
     c.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -159,6 +162,7 @@ ALCcontext* current_context(ALCdevice* device, const ALCint* attributes) {
 }  // namespace
 
 std::unique_ptr<Device> Device::open_output(int rate) {
+  route_sound_library_messages();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return nullptr;
   const ALCint attributes[] = {ALC_FREQUENCY, rate, 0};

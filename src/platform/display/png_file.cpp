@@ -9,6 +9,7 @@
 
 #include "platform/display/display.h"
 #include "platform/fs/fs.h"
+#include "platform/log/engine_log.h"
 
 namespace vexor::display {
 namespace {
@@ -29,11 +30,19 @@ void append_bytes(png_structp png, png_bytep data, png_size_t size) {
 
 void no_flush(png_structp) {}
 
+// libpng's own remarks go to the engine log instead of stderr; the caller
+// reports the failure in its own words.
+[[noreturn]] void png_failed(png_structp png, png_const_charp text) {
+  platform::log_library("libpng", text);
+  png_longjmp(png, 1);
+}
+void png_remark(png_structp, png_const_charp text) { platform::log_library("libpng", text); }
+
 // libpng reports errors by longjmp; these wrappers keep the jump inside one
 // frame with nothing to destroy. The picture is encoded into memory and
 // written through the engine's atomic writer.
 bool encode_rows(std::vector<uint8_t>* out, int width, int height, png_bytep* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_remark);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -51,7 +60,7 @@ bool encode_rows(std::vector<uint8_t>* out, int width, int height, png_bytep* ro
 }
 
 bool read_rgba(std::FILE* f, std::vector<uint8_t>* out, int* width, int* height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_remark);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/log/engine_log.h"
 #include "platform/media/video_reader.h"
 
 extern "C" {
@@ -125,6 +126,14 @@ int open_format(const MediaSource& source, FfmpegInput* in, std::string* error) 
   return rc;
 }
 
+void ffmpeg_said(void* context, int level, const char* format, va_list args) {
+  if (level > AV_LOG_VERBOSE || !platform::log_shows_library_messages()) return;
+  char line[1024];
+  int print_prefix = 1;
+  av_log_format_line2(context, level, format, args, line, sizeof line, &print_prefix);
+  platform::log_library("FFmpeg", line);
+}
+
 }  // namespace
 
 FfmpegInput::~FfmpegInput() {
@@ -143,10 +152,10 @@ std::string error_text(int code) {
 }
 
 std::unique_ptr<FfmpegInput> open_input(const MediaSource& source, AVMediaType type, std::string* error) {
-  // The decoders' own remarks on damaged or unusual files would go to the
-  // terminal; the engine reports failures itself.
+  // The decoders' own remarks on damaged or unusual files go to the engine
+  // log, not the terminal; the engine reports failures itself.
   static const bool kQuiet = [] {
-    av_log_set_level(AV_LOG_FATAL);
+    av_log_set_callback(ffmpeg_said);
     return true;
   }();
   (void)kQuiet;

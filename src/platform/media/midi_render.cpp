@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/log/engine_log.h"
 #include "platform/media/module_decoders.h"
 
 namespace vexor::media {
@@ -32,12 +33,14 @@ struct Synth {
   }
 };
 
-// The synthesizer's own messages would go to the terminal; failures are
-// reported by the result instead.
+void synth_said(int, const char* text, void*) { platform::log_library("FluidSynth", text); }
+
+// The synthesizer's own messages go to the engine log, not the terminal;
+// failures are reported by the result instead.
 void quiet_synth_log() {
   static const bool kQuiet = [] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
+      fluid_set_log_function(level, synth_said, nullptr);
     return true;
   }();
   (void)kQuiet;

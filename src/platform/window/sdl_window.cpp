@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/window/display_library_messages.h"
 #include "platform/window/joystick_axes.h"
 #include "platform/window/scan_codes.h"
 #include "platform/window/window.h"
@@ -11,8 +12,6 @@
 namespace vexor::platform {
 
 namespace {
-
-constexpr const char* kWindowTitle = "Vexor 5.1";
 
 // A UTF-8 sequence as the single byte the engine types with, or -1 when the
 // character has no one-byte form.
@@ -36,6 +35,13 @@ int control_character(int scan_code) {
     case 28: return 13;
     default: return -1;
   }
+}
+
+// Alt+Enter switches between full screen and a window. F11, the desktop's
+// usual key for it, is left to the game: brains read it (keyboard "F11") and
+// menus choose their fourteenth item with it.
+bool is_full_screen_toggle(const SDL_KeyboardEvent& key) {
+  return key.keysym.scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
 // The texture format that holds a surface's pixel memory unchanged.
@@ -65,7 +71,9 @@ class SdlWindow final : public Window {
     int last_scan = 0;
     for (size_t i = 0; i < events.size(); ++i) {
       const SDL_Event& ev = events[i];
-      if (ev.type == SDL_KEYDOWN) {
+      if (ev.type == SDL_KEYDOWN && is_full_screen_toggle(ev.key)) {
+        if (!ev.key.repeat) toggle_full_screen();
+      } else if (ev.type == SDL_KEYDOWN) {
         int scan = scan_code_from_sdl(ev.key.keysym.scancode);
         last_scan = scan;
         if (scan == 0) continue;
@@ -90,7 +98,8 @@ class SdlWindow final : public Window {
           WindowMessage m{WindowMessage::Kind::kActivate};
           m.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
           sink(m);
-        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           show_texture();  // the last picture again, after the desktop drew over it
         }
       }
@@ -133,6 +142,7 @@ class SdlWindow final : public Window {
     SDL_WarpMouseInWindow(window_, wx, wy);
   }
   void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+  void set_title(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void minimise() override { SDL_MinimizeWindow(window_); }
   bool minimised() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 
@@ -214,6 +224,14 @@ class SdlWindow final : public Window {
   }
 
  private:
+  // The picture keeps its aspect either way: the renderer's logical size
+  // scales it to the window with black bars.
+  void toggle_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show_texture();
+  }
+
   void show_texture() {
     if (!renderer_ || !texture_) return;
     SDL_RenderClear(renderer_);
@@ -262,14 +280,16 @@ class SdlWindow final : public Window {
 std::unique_ptr<Window> open_sdl_window(bool windowed, std::string* error) {
   // Joysticks are read whether or not the window has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  route_display_library_messages();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
     if (error) *error = std::string("cannot open a display: ") + SDL_GetError();
     return nullptr;
   }
   // Smooth scaling of the picture to the window.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  Uint32 flags = SDL_WINDOW_HIDDEN | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_Window* w = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+  // A window may be resized (the picture keeps its aspect inside it).
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* w = SDL_CreateWindow(kEngineTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
   if (!w) {
     if (error) *error = std::string("cannot create the window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/surface.h"
@@ -84,7 +85,17 @@ class Window {
   // Shows a finished picture (the display's front buffer); the null window
   // keeps nothing.
   virtual void present(const display::Surface&) {}
+  // The text in the desktop's title bar (see window_title).
+  virtual void set_title(const std::string&) {}
 };
+
+// The engine's name, the window's title before a project is known.
+inline constexpr const char* kEngineTitle = "Vexor 5.1";
+
+// The title for a job on the project file at `project_path`: the file's
+// name without folder and extension, then the engine's name; the engine's
+// name alone without a project.
+std::string window_title(std::string_view project_path);
 
 // SDL2 window, hidden until open_picture: the whole screen, or with
 // `windowed` a window of the picture's size. Null with a message when no
