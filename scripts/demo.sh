@@ -25,13 +25,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 steps=300
 [ "$example" = racing ] && steps=1800
-bash scripts/build.sh
+bash scripts/build.sh play
 work="build/$example"
 rm -rf "$work"
 build/src/vexor init "$work"
 mkdir -p "$work/projects/$example"
-cp "examples/$example"/*.prj "$work/projects/$example/"
-for extra in 3ds v3d; do cp "examples/$example"/*.$extra "$work/projects/$example/" 2>/dev/null || true; done
+cp -r "examples/$example"/. "$work/projects/$example/"
 cd "$work"
 if [ "$headless" = no ]; then
   echo "demo: playing $example in a window; Esc ends it"

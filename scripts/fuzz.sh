@@ -21,13 +21,8 @@ jobs=${FUZZ_JOBS:-1}
 corpus=${FUZZ_CORPUS:-build-fuzz/corpus}
 
 bash scripts/install-deps.sh
-source scripts/compiler_cache.sh
-# Light optimisation and line tables only: stacks stay readable, the build
-# stays short.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXOR_FUZZ=ON "${launcher[@]}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" >/dev/null
+source scripts/sanitized_build.sh
+configure_sanitized_build
 cmake --build build-fuzz -j"$(nproc)" --target vexor_fuzz
 
 out=build-fuzz

@@ -122,8 +122,18 @@ std::vector<std::string> list_files(const std::string& folder) {
   return names;
 }
 
-long engine_memory_ceiling_mb(long plain_mb) {
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXOR_TEST_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define VEXOR_TEST_ASAN 1
+#endif
+
+long engine_memory_ceiling_mb(long plain_mb) {
+#if defined(VEXOR_TEST_ASAN)
   constexpr long kSanitizerAllowanceMb = 700;
   return plain_mb + kSanitizerAllowanceMb;
 #else

@@ -92,7 +92,7 @@ extern const std::array<SpanFn, kSpanTableHalf> kSpans565Avx2, kSpans8888Avx2;
 enum class SpanIsa : uint8_t { kScalar, kSse2, kAvx2 };
 SpanIsa span_isa();
 // Overrides the level for spans selected from now on (clamped to what the
-// processor runs); returns the level in effect.
+// processor runs and the build has); returns the level in effect.
 SpanIsa set_span_isa(SpanIsa isa);
 
 // A vertex on its way through clipping: clip-space position and every

@@ -7,12 +7,28 @@
 namespace vexor::raster::detail {
 namespace {
 
-SpanIsa widest_supported() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? SpanIsa::kAvx2 : SpanIsa::kSse2;
+// Whether the loops of a set were built (VEXOR_SPAN_BLOCKS) and this
+// processor runs them. The one-pixel loops are always there.
+bool available(SpanIsa isa) {
+  switch (isa) {
+    case SpanIsa::kScalar: return true;
+#ifdef VEXOR_SPANS_SSE2
+    case SpanIsa::kSse2: return true;
+#endif
+#ifdef VEXOR_SPANS_AVX2
+    case SpanIsa::kAvx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
+#endif
+    default: return false;
+  }
 }
 
-SpanIsa clamp_isa(SpanIsa isa) { return isa > widest_supported() ? widest_supported() : isa; }
+// The widest set at or below the one asked for.
+SpanIsa clamp_isa(SpanIsa isa) {
+  while (isa != SpanIsa::kScalar && !available(isa)) isa = static_cast<SpanIsa>(static_cast<int>(isa) - 1);
+  return isa;
+}
+
+SpanIsa widest_supported() { return clamp_isa(SpanIsa::kAvx2); }
 
 // The SSE2 blocks split every eight-lane multiply in two and lose to the
 // one-pixel loops on the short spans of real scenes, so without AVX2 the
@@ -48,11 +64,15 @@ SpanFn select_span(const SpanKey& key) {
   const int texture = key.sampler == 0 ? 0 : key.sampler + (key.colour_key ? 4 : 0);
   const int index = span_index(depth, key.colour, texture, key.blend, key.fog);
   switch (span_isa()) {
-    case SpanIsa::kScalar: return key.rgb565 ? kSpans565[index] : kSpans8888[index];
+#ifdef VEXOR_SPANS_SSE2
     case SpanIsa::kSse2: return key.rgb565 ? kSpans565Sse2[index] : kSpans8888Sse2[index];
-    case SpanIsa::kAvx2: break;
+#endif
+#ifdef VEXOR_SPANS_AVX2
+    case SpanIsa::kAvx2: return key.rgb565 ? kSpans565Avx2[index] : kSpans8888Avx2[index];
+#endif
+    default: break;
   }
-  return key.rgb565 ? kSpans565Avx2[index] : kSpans8888Avx2[index];
+  return key.rgb565 ? kSpans565[index] : kSpans8888[index];
 }
 
 }  // namespace vexor::raster::detail
