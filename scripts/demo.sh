@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the engine and plays a bundled example project in a fresh working
-# folder: the demo unless another example is named (racing). With a display
-# (DISPLAY or WAYLAND_DISPLAY set) it opens a window on the game, Esc ends
-# it; otherwise, or with --headless, it runs a fixed number of steps without
-# a display and writes the last picture and the final state.
-#   bash scripts/demo.sh [--headless] [demo|racing]
+# Builds the engine and its data kit and plays a bundled example project in
+# a fresh working folder: the demo unless another example is named (racing,
+# star_catcher). With a display (DISPLAY or WAYLAND_DISPLAY set) it opens a
+# window on the game, Esc ends it; otherwise, or with --headless, it runs a
+# fixed number of steps without a display and writes the last picture and
+# the final state.
+#   bash scripts/demo.sh [--headless] [demo|racing|star_catcher]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 headless=no
