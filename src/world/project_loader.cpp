@@ -216,7 +216,11 @@ void init_element(int i, const LoadOptions& options) {
   if (is_type(t, ElementType::kSprite) || is_type(t, ElementType::kBackground) ||
       is_type(t, ElementType::kCounter)) {
     int64_t scale = is_type(t, ElementType::kCounter) ? 100 : options.display_scale_percent;
-    for (int n = 0; n < 4; ++n) e.area[n] = static_cast<int32_t>(sub_value(settings, n) * scale / 100);
+    // Left and top scale as they are; right and bottom are inclusive, so
+    // their pixel's far edge scales, and a rectangle reaching column 639
+    // still reaches the display's last column (1023 at 1024 x 768).
+    for (int n = 0; n < 2; ++n) e.area[n] = static_cast<int32_t>(sub_value(settings, n) * scale / 100);
+    for (int n = 2; n < 4; ++n) e.area[n] = static_cast<int32_t>((sub_value(settings, n) + 1) * scale / 100 - 1);
     std::vector<std::string> size = split(settings.size() > 4 ? settings[4] : std::string(), 'x');
     e.area[4] = sub_value(size, 0);
     e.area[5] = sub_value(size, 1);

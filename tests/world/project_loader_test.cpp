@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -278,10 +279,24 @@ TEST_F(ProjectLoaderTest, SpritesAndFramesAreRunLengthCoded) {
 
 TEST_F(ProjectLoaderTest, SpriteRectanglesFollowTheDisplayMode) {
   dir.write("s.pcx", pcx_filled(2, 2, 1));
-  load({element_line(kSprite, dir.file("s.pcx"), "100/40/200/80/2x2")}, LoadOptions{.display_scale_percent = 160});
-  EXPECT_EQ(element(0).area[0], 160);
-  EXPECT_EQ(element(0).area[3], 128);
-  EXPECT_EQ(element(0).area[4], 2);
+  struct Case {
+    const char* rect;
+    int32_t percent;
+    std::array<int32_t, 4> area;
+  } cases[] = {
+      {"100/40/200/80/2x2", 160, {160, 64, 320, 128}},
+      // The whole screen reaches the display's last column and row.
+      {"0/0/639/479/2x2", 160, {0, 0, 1023, 767}},
+      {"0/0/639/479/2x2", 125, {0, 0, 799, 599}},
+      {"0/0/639/479/2x2", 100, {0, 0, 639, 479}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rect) + " at " + std::to_string(c.percent));
+    load({element_line(kSprite, dir.file("s.pcx"), c.rect)}, LoadOptions{.display_scale_percent = c.percent});
+    EXPECT_EQ((std::array<int32_t, 4>{element(0).area[0], element(0).area[1], element(0).area[2], element(0).area[3]}),
+              c.area);
+    EXPECT_EQ(element(0).area[4], 2);
+  }
 }
 
 TEST_F(ProjectLoaderTest, StandAloneReadsThroughTheTemporaryFile) {
