@@ -1,6 +1,9 @@
 #include "platform/rm/xfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <zlib.h>
 
 #include "support/corpus.h"
+#include "support/temp_folder.h"
 
 namespace vexor::rm {
 namespace {
@@ -293,32 +297,41 @@ TEST(XFileBroken, TruncatedBinaryAndCompressedFiles) {
   EXPECT_NE(r.error.find("declared"), std::string::npos) << r.error;
 }
 
-// The compressed form without the corpus: a text body deflated into one
-// block ("CK" and a raw deflate stream) loads as the text itself does.
-TEST(XFileCompressed, OwnFixtureLoadsLikeItsText) {
-  const std::string body = "Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 2; 3;0,1,2;, 3;1,3,2;; }\n";
+// The compressed form without the corpus: `body` deflated into one block
+// ("CK" and a raw deflate stream) after a header declaring `total` bytes
+// (the header's own 16 and the body's, unless given).
+std::vector<uint8_t> one_block_file(const std::string& body, uint32_t total = 0) {
   std::vector<uint8_t> packed(compressBound(uLong(body.size())) + 16);
   z_stream z{};
-  ASSERT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
   z.avail_in = uInt(body.size());
   z.next_out = packed.data();
   z.avail_out = uInt(packed.size());
-  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  deflate(&z, Z_FINISH);
   packed.resize(z.total_out);
   deflateEnd(&z);
 
   const std::string header = "xof 0303tzip0032";
   std::vector<uint8_t> file(header.begin(), header.end());
   auto put16 = [&](size_t v) { file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)); };
-  put16(header.size() + body.size());  // total size, low and high halves
-  put16((header.size() + body.size()) >> 16);
+  if (total == 0) total = uint32_t(header.size() + body.size());
+  put16(total & 0xFFFF);  // total size, low and high halves
+  put16(total >> 16);
   put16(body.size());
   put16(packed.size() + 2);
   file.push_back('C');
   file.push_back('K');
   file.insert(file.end(), packed.begin(), packed.end());
+  return file;
+}
 
+const std::string kSquareBody = "Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 2; 3;0,1,2;, 3;1,3,2;; }\n";
+
+// A text body compressed loads as the text itself does.
+TEST(XFileCompressed, OwnFixtureLoadsLikeItsText) {
+  const std::string& body = kSquareBody;
+  const std::vector<uint8_t> file = one_block_file(body);
   const XLoadResult zipped = load_x_memory(file, {});
   ASSERT_TRUE(zipped.ok) << zipped.error;
   const XLoadResult text = load_text("xof 0303txt 0032\n" + body);
@@ -337,6 +350,33 @@ TEST(XFileCompressed, OwnFixtureLoadsLikeItsText) {
   std::vector<uint8_t> short_total = file;
   short_total[16] -= 1;
   EXPECT_FALSE(load_x_memory(short_total, {}).ok);
+}
+
+// A header may claim up to 64 MB. The block headers are walked first, so a
+// small file claiming that much is refused without the 64 MB ever being
+// set aside: in a child held to a few megabytes more address space than it
+// has, setting it aside would fail.
+TEST(XFileCompressed, AClaimedSizeIsNotSetAsideBeforeTheBlocksAreChecked) {
+  if (test::address_sanitizer_build()) GTEST_SKIP() << "address space limits do not mix with AddressSanitizer";
+  const std::vector<uint8_t> file = one_block_file(kSquareBody, 60u << 20);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t now = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (16u << 20), now + (16u << 20)};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      const XLoadResult r = load_x_memory(file, {});
+      ::_exit(!r.ok && r.error.find("not the declared") != std::string::npos ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded or refused for another reason; 2: ran out of memory";
 }
 
 TEST(XFileBroken, HugeBinaryCountsAreRefusedBeforeAllocating) {
