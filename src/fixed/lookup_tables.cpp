@@ -1,10 +1,10 @@
 #include "fixed/lookup_tables.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 #include "core/arena.h"
+#include "platform/fs/fs.h"
 
 namespace vexor {
 
@@ -17,14 +17,12 @@ static_assert(kAtanTableBytes == kAtanTableEntries * 4);
 namespace {
 
 // Fills `size` bytes at `dest` from the start of the file; what the file
-// does not supply stays zero. True when every byte came from the file.
+// does not supply stays zero. True when every byte came from the file. Read
+// through the engine's file layer, which takes regular files only: a pipe
+// or a device named like a table does not hold up the start.
 bool read_table(const std::string& path, void* dest, size_t size) {
   std::memset(dest, 0, size);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  size_t got = std::fread(dest, 1, size, f);
-  std::fclose(f);
-  return got == size;
+  return fs::read_prefix(path, dest, size) == size;
 }
 
 }  // namespace

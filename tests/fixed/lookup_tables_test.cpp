@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -108,6 +110,32 @@ TEST_F(KitTablesTest, ShortOrMissingFilesLeaveZerosAfterTheirBytes) {
   for (int i = 0; i < kAtanTableEntries; ++i) ASSERT_EQ(a.atan_table[i], 0x11111111) << i;
   for (size_t i = 0; i < kSineTable8Bytes; ++i) ASSERT_EQ(a.sine_table8[i], 0) << i;
   for (size_t i = 0; i < kRandomTableBytes; ++i) ASSERT_EQ(a.random_table[i], 0) << i;
+}
+
+// A pipe or a folder where a table should be is not a table: the tables are
+// read through the file layer, which takes regular files only, so a pipe
+// nobody writes to does not hold up the start (a plain open would wait on
+// it for good; the child's alarm ends the test then).
+TEST_F(KitTablesTest, APipeOrAFolderNamedLikeATableIsPassedOver) {
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  ASSERT_EQ(::mkfifo((folder.path() + "/sinus.bin").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path() + "/atan.bin");
+  folder.write("random.bin", std::vector<uint8_t>(kRandomTableBytes, 0x22));
+  folder.write("sinusbig.bin", std::vector<uint8_t>(kSineTable32Bytes, 0x33));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    const bool complete = load_lookup_tables(folder.path());
+    const Arena& a = arena();
+    const bool read_the_files = a.random_table[0] == 0x22 && a.sine_table32[0] == 0x33333333;
+    const bool zeroed_the_rest = a.sine_table8[0] == 0 && a.atan_table[0] == 0;
+    ::_exit(!complete && read_the_files && zeroed_the_rest ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "stopped by a signal: waiting on the pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(KitTablesTest, CompleteFilesReportSuccess) {
