@@ -45,18 +45,18 @@ TEST(DirListing, FoldersFirstThenMatchingFilesLowerCasedAndSorted) {
   dir.write("Sub/inner.bmp", "1");
   const auto bmp = ui::list_folder(dir.path(), "*.bmp");
   ASSERT_TRUE(bmp);
-  EXPECT_EQ(texts(*bmp), (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "sea.jpeg|4444",
-                                                   "sky.jpg|333", "wood.png|22", "zeta.bmp|5"}));
+  EXPECT_EQ(texts(*bmp), (std::vector<std::string>{"(dir) sub|0", "alpha.bmp|0", "photo.ppm|1", "sea.jpeg|4",
+                                                   "sky.jpg|3", "wood.png|2", "zeta.bmp|5"}));
   EXPECT_FALSE(bmp->truncated);
   const ui::DirEntry& sub = bmp->entries[0];
   EXPECT_TRUE(sub.folder);
   EXPECT_EQ(sub.name, "Sub");
   EXPECT_EQ(ui::shown_name(sub), "sub");
-  EXPECT_EQ(bmp->entries[3].name, "Zeta.BMP");
-  EXPECT_EQ(bmp->entries[3].size, 5);
+  EXPECT_EQ(bmp->entries[6].name, "Zeta.BMP");
+  EXPECT_EQ(bmp->entries[6].size, 5);
   const auto all = ui::list_folder(dir.path(), "*.*");
   ASSERT_TRUE(all);
-  EXPECT_EQ(all->entries.size(), 5u);
+  EXPECT_EQ(all->entries.size(), 8u);
   EXPECT_FALSE(ui::list_folder(dir.file("missing"), "*.*"));
 }
 
