@@ -66,7 +66,7 @@ VEXOR_BUILTIN(builtin_msg_box) {
   ui::ButtonKeys keys;
   keys.enter = (a4 >= 1 && a4 < count) ? a4 + 1 : 1;
   keys.del = 0;
-  keys.esc = b.cancel;
+  keys.esc = b.cancel ? b.cancel : count;  // Esc: Cancel, else the last button
   EngineState& s = engine();
   s.message_boxes.push_back(text);
   const int chosen = modal([&] { return ui::button_box(text, b.labels, keys); });

@@ -1,6 +1,7 @@
 #include "core/engine_state.h"
 
 #include "core/input_poll.h"
+#include "platform/signals/stop_signals.h"
 
 
 namespace vexor {
@@ -20,6 +21,13 @@ void pump_messages() {
     else
       s.input.on_message(m);
   });
+  // A stop signal presses Esc on every other pump until the job has
+  // unwound: boxes take their last button, tools and screens close as for
+  // a person. The pumps in between let a loop that reads the key queue dry
+  // see it empty.
+  static unsigned pumps_since_signal = 0;
+  if (platform::stop_signal() != 0 && (pumps_since_signal++ & 1) == 0)
+    s.input.on_message(platform::WindowMessage{platform::WindowMessage::Kind::kKeyDown, kEscScanCode});
   read_mouse();
 }
 

@@ -5,6 +5,9 @@
 
 namespace vexor {
 
+// The set-1 scan code of Esc, which ends runs and answers boxes.
+inline constexpr int kEscScanCode = 1;
+
 // Reads the pointer and buttons into engine().input.mouse, clamped to the
 // display's size minus one. Part of every message pump.
 void read_mouse();

@@ -4,6 +4,7 @@
 
 #include "core/engine_state.h"
 #include "core/input_poll.h"
+#include "platform/signals/stop_signals.h"
 
 namespace vexor {
 
@@ -16,14 +17,15 @@ bool any_key_down() {
 }
 
 // Pumps (reading the mouse) until `done` holds; once under the null window,
-// whose state only changes when a script step is due.
+// whose state only changes when a script step is due. A stop signal ends
+// every wait: nobody is going to press the key it waits for.
 template <typename Done>
 void pump_until(Done done) {
   EngineState& s = engine();
   if (!s.window) return;
   do {
     pump_messages();
-    if (s.window->headless() || done()) return;
+    if (s.window->headless() || done() || platform::stop_signal() != 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } while (true);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/input_poll.h"
 #include "core/message_box.h"
 #include "core/net_state.h"
 #include "net/connection_dialog.h"
@@ -17,7 +18,6 @@ namespace vexor::net {
 namespace {
 
 constexpr int kSearchWaitMs = 1000;
-constexpr int kEscScanCode = 1;
 
 bool failed(std::string_view text) {
   message_box(text, {" OK "});

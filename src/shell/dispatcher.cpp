@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "platform/fs/fs.h"
+#include "platform/signals/stop_signals.h"
 #include "core/arena.h"
 #include "core/input_waits.h"
 #include "shell/job_texts.h"
@@ -32,15 +34,31 @@ struct JobContext {
   RunModeFile file;
 };
 
-void job_run_project(JobContext&) {
+std::string ended_by_text(const RunOutcome& outcome) {
+  switch (outcome.ended_by) {
+    case RunEnd::kBrain: return "ended by a brain";
+    case RunEnd::kEscape: return "ended by Esc";
+    case RunEnd::kStepLimit: return "ended by --steps " + std::to_string(engine().harness.steps);
+    case RunEnd::kStopSignal: return std::string("ended by ") + platform::stop_signal_name(platform::stop_signal());
+  }
+  return "ended";
+}
+
+void job_run_project(JobContext& job) {
   EngineState& s = engine();
   std::string wasok = s.working_folder + std::string(kWasOkFile);
   fs::remove_file(wasok);
+  // A file that is there but yields no element (not a project, or damaged)
+  // still runs, as the front-end expects; the person is told why nothing
+  // shows. A missing file is the one default camera and needs no word.
+  if (project().last < 0)
+    std::fprintf(stderr, "vexor: warning: %s holds no element that loads; the run shows nothing\n",
+                 job.file.project_path.c_str());
   RunOutcome outcome = run_project();
   if (s.harness.headless)
     std::printf("vexor: ran %lld logic steps of %d elements, %s, exit code %d\n",
-                static_cast<long long>(outcome.steps), project().last + 1,
-                outcome.ended_by_escape ? "ended by Esc" : "ended by a brain", s.exit_code);
+                static_cast<long long>(outcome.steps), project().last + 1, ended_by_text(outcome).c_str(),
+                s.exit_code);
   if (auto text = end_message_text(s.exit_code)) message_box(*text, {" OK "});
   if (outcome.recorded_track_bytes > 0) {
     message_box(track_message_text(outcome.recorded_track_bytes), {" OK "});

@@ -7,12 +7,16 @@
 namespace vexor {
 
 const char* const kUsage =
-    "usage: vexor [OPTIONS] [/n ...]\n"
-    "       vexor run PROJECT.prj [OPTIONS]\n"
+    "usage: vexor init DIR                 lay out DIR as a working folder\n"
+    "       vexor run PROJECT.prj [OPTIONS] play a project in the working folder here\n"
     "       vexor job --mode N [--project P] [--element E] [OPTIONS]\n"
-    "       vexor init DIR\n"
+    "                                      write runmode.ini and run that job\n"
+    "       vexor [OPTIONS] [/n ...]       the job in ./runmode.ini, or the packaged game\n"
+    "       vexor help | --version\n"
     "options: --headless --realtime --window --steps N --input FILE --dump-state FILE\n"
     "         --screenshot FILE.png [--screenshot-step K] --audio-out FILE.wav --args \"/n ...\"\n";
+
+const char* const kVersionText = "Vexor 5.1\n";
 
 namespace {
 
@@ -38,6 +42,13 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
   };
   auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
 
+  for (const std::string& a : args) {
+    if (a == "-h" || a == "--help") inv.command = Invocation::Command::kHelp;
+    if (a == "--version" && inv.command != Invocation::Command::kHelp) inv.command = Invocation::Command::kVersion;
+  }
+  if (!args.empty() && args[0] == "help") inv.command = Invocation::Command::kHelp;
+  if (inv.command != Invocation::Command::kEngine) return inv;
+
   if (!args.empty() && args[0] == "init") {
     if (args.size() != 2) return fail("init needs exactly one folder");
     inv.command = Invocation::Command::kInit;
@@ -46,7 +57,7 @@ std::optional<Invocation> parse_invocation(const std::vector<std::string>& args,
   }
   if (!args.empty() && args[0] == "run") {
     if (args.size() < 2) return fail("run needs a project file");
-    inv.command = Invocation::Command::kJob;
+    inv.command = Invocation::Command::kRun;
     inv.job = RunModeFile{absolute(args[1]), 1, 0};
     i = 2;
   } else if (!args.empty() && args[0] == "job") {

@@ -5,6 +5,7 @@
 //   vexor run PROJECT.prj [OPTIONS]       run a project (run mode 1)
 //   vexor job --mode N [--project P] [--element E] [OPTIONS]
 //   vexor init DIR                        lay out a working folder with the data kit
+//   vexor help | -h | --help, vexor --version
 //
 // OPTIONS: --headless, --window, --steps N, --input FILE, --dump-state FILE,
 //          --screenshot FILE.png, --screenshot-step K,
@@ -21,7 +22,9 @@
 namespace vexor {
 
 struct Invocation {
-  enum class Command { kEngine, kJob, kInit } command = Command::kEngine;
+  // kRun is a job whose project and working folder are checked first; kJob
+  // writes what it is given, as the editing front-end does.
+  enum class Command { kEngine, kRun, kJob, kInit, kHelp, kVersion } command = Command::kEngine;
   std::optional<RunModeFile> job;  // written to runmode.ini before the engine starts
   std::string init_folder;
   std::string numbers_text;  // the `/n` list
@@ -32,5 +35,7 @@ struct Invocation {
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args, std::string* error);
 
 extern const char* const kUsage;
+// The engine's name and version, as --version prints it.
+extern const char* const kVersionText;
 
 }  // namespace vexor

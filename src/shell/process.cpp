@@ -8,6 +8,7 @@
 
 #include "fixed/lookup_tables.h"
 #include "platform/fs/fs.h"
+#include "platform/signals/stop_signals.h"
 #include "platform/window/null_window.h"
 #include "core/arena.h"
 #include "core/engine_settings.h"
@@ -25,6 +26,7 @@
 #include "core/engine_state.h"
 #include "shell/state_dump.h"
 #include "ui/toolkit.h"
+#include "world/preferences.h"
 
 namespace vexor {
 
@@ -44,18 +46,56 @@ std::string kit_folder() {
   return folder + "/../kit";
 }
 
+// Files every run reads from the kit: a folder without them was never laid
+// out by `vexor init` and would draw a black picture with no boxes.
+constexpr const char* kWorkingFolderFiles[] = {"data/font.fnt", "data/sinus.bin"};
+
+bool is_working_folder(const std::string& folder) {
+  for (const char* file : kWorkingFolderFiles)
+    if (!fs::is_regular_file(folder + file)) return false;
+  return true;
+}
+
 int init_working_folder(const std::string& folder) {
   std::string kit = kit_folder();
   if (!fs::is_directory(kit)) {
     std::fprintf(stderr, "vexor: the data kit is missing (looked in %s)\n", kit.c_str());
     return 1;
   }
-  if (!fs::copy_tree(kit, folder)) {
-    std::fprintf(stderr, "vexor: cannot lay out %s\n", folder.c_str());
+  std::string why;
+  if (!fs::copy_tree(kit, folder, &why)) {
+    std::fprintf(stderr, "vexor: cannot lay out %s as a working folder: %s\n", folder.c_str(), why.c_str());
     return 1;
   }
-  for (const char* sub : {"brains", "temp"}) fs::make_directories(folder + "/" + sub);
+  // The folders the editing tools' browsers open on, and the engine's own.
+  std::vector<std::string> subs = default_path_folders();
+  subs.insert(subs.end(), {"brains", "temp", "projects", "tracks"});
+  for (const std::string& sub : subs) {
+    if (!fs::make_directories(folder + "/" + sub)) {
+      std::fprintf(stderr, "vexor: cannot lay out %s as a working folder: cannot make %s/%s\n", folder.c_str(),
+                   folder.c_str(), sub.c_str());
+      return 1;
+    }
+  }
   return 0;
+}
+
+// `vexor run` checks what it was given before it writes runmode.ini: a
+// mistyped project would otherwise run one default camera, and a folder
+// never laid out a black picture.
+bool check_run_job(const RunModeFile& job) {
+  if (!fs::is_regular_file(job.project_path)) {
+    std::fprintf(stderr, "vexor: %s: %s\n", job.project_path.c_str(),
+                 fs::exists(job.project_path) ? "not a project file" : "no such project file");
+    return false;
+  }
+  const std::string here = fs::current_folder();
+  if (!is_working_folder(here)) {
+    std::fprintf(stderr, "vexor: %s is not a working folder (it has no %s); run `vexor init %s` first\n",
+                 here.c_str(), kWorkingFolderFiles[0], here.substr(0, here.size() - 1).c_str());
+    return false;
+  }
+  return true;
 }
 
 std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, std::string* error) {
@@ -75,7 +115,9 @@ std::unique_ptr<platform::Window> create_window(const HarnessOptions& harness, s
     }
     return platform::create_null_window(std::move(script));
   }
-  return platform::create_sdl_window(harness.windowed, error);
+  auto window = platform::create_sdl_window(harness.windowed, error);
+  if (!window) *error = "no display to show the game on (" + *error + "); add --headless to run without one";
+  return window;
 }
 
 // Device start-up: the rendering device (the software rasterizer is the one
@@ -183,6 +225,7 @@ int run_engine(const Invocation& inv) {
 }  // namespace
 
 int process_main(int argc, char** argv) {
+  platform::install_stop_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto inv = parse_invocation(args, &error);
@@ -190,12 +233,28 @@ int process_main(int argc, char** argv) {
     std::fprintf(stderr, "vexor: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  if (inv->command == Invocation::Command::kInit) return init_working_folder(inv->init_folder);
+  using Command = Invocation::Command;
+  switch (inv->command) {
+    case Command::kHelp: std::fputs(kUsage, stdout); return 0;
+    case Command::kVersion: std::fputs(kVersionText, stdout); return 0;
+    case Command::kInit: return init_working_folder(inv->init_folder);
+    case Command::kRun:
+      if (!check_run_job(*inv->job)) return 1;
+      break;
+    default: break;
+  }
   if (inv->job && !write_run_mode_file(fs::current_folder() + kRunModeFileName, *inv->job)) {
     std::fprintf(stderr, "vexor: cannot write %s\n", kRunModeFileName);
     return 1;
   }
+  const HarnessOptions& h = inv->harness;
+  if (h.headless && h.steps < 0 && h.input_file.empty())
+    std::fprintf(stderr, "vexor: headless with neither --steps nor --input: running until the game ends itself "
+                         "(Ctrl-C stops it)\n");
   const int status = run_engine(*inv);
+  // Stopped by a signal: the status says so, as for any Linux program, and
+  // no new instance starts.
+  if (const int signal_number = platform::stop_signal()) return platform::stop_signal_exit_status(signal_number);
   // A headless job never starts another engine; its state dump says that
   // the game asked for one.
   if (engine().restart_requested && !inv->harness.headless) {

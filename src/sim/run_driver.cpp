@@ -14,6 +14,7 @@
 #include "present/sound.h"
 #include "core/arena.h"
 #include "core/input_poll.h"
+#include "platform/signals/stop_signals.h"
 #include "core/input_waits.h"
 #include "core/message_box.h"
 #include "core/screenshot.h"
@@ -39,7 +40,6 @@ namespace vexor {
 
 namespace {
 
-constexpr int kEscapeScanCode = 1;
 constexpr int kWarmUpSteps = 4;
 constexpr int kDisplayOptionLine = 15;  // vexor.ini: forced to 1 while a project runs
 constexpr int kFrameRedrawAtStart = 2;
@@ -165,9 +165,13 @@ RunOutcome run_project() {
 
   for (;;) {
     screenshot_after_step(outcome.steps);
-    // The harness's step limit ends the run as if Esc were read.
+    // The harness's step limit and a stop signal end the run as Esc does.
     if (s.harness.steps >= 0 && outcome.steps >= s.harness.steps) {
-      outcome.ended_by_escape = true;
+      outcome.ended_by = RunEnd::kStepLimit;
+      break;
+    }
+    if (platform::stop_signal() != 0) {
+      outcome.ended_by = RunEnd::kStopSignal;
       break;
     }
     if (s.window) s.window->set_step(outcome.steps);
@@ -182,8 +186,8 @@ RunOutcome run_project() {
     s.logic_steps = outcome.steps;
     sound_step_passed(run.frame_period);
     if (s.exit_code != -1) break;
-    if (scan == kEscapeScanCode) {
-      outcome.ended_by_escape = true;
+    if (scan == kEscScanCode) {
+      outcome.ended_by = RunEnd::kEscape;
       break;
     }
     // Behind schedule: run the next step at once without rendering. On time:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "core/input_poll.h"
 #include "ui/boxes.h"
 #include "ui/buttons.h"
 #include "ui/canvas.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kEnterCharacter = '\r';
 constexpr int kDeleteScanCode = 83;
-constexpr int kEscScanCode = 1;
 constexpr int kStatusHeight = 150;
 
 int widest(const std::vector<std::string>& lines) {

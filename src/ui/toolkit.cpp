@@ -15,12 +15,15 @@ namespace vexor::ui {
 namespace {
 
 // One button shows as two identical ones, as the engine's own callers do.
+// Enter answers with the first button and Esc with the last: Cancel where
+// the box has one, OK where it has nothing else.
 class ToolkitBoxes final : public MessageBoxService {
  public:
   int ask(std::string_view text, std::span<const std::string_view> buttons) override {
-    if (buttons.empty()) return choice_box(text, " OK ", " OK ");
-    if (buttons.size() > 2) return button_box(text, buttons.first(3), ButtonKeys{1, 0, 0});
-    return choice_box(text, buttons[0], buttons.size() > 1 ? buttons[1] : buttons[0]);
+    if (buttons.size() > 2) return button_box(text, buttons.first(3), ButtonKeys{1, 0, 3});
+    const std::string_view first = buttons.empty() ? " OK " : buttons[0];
+    const std::string_view pair[] = {first, buttons.size() > 1 ? buttons[1] : first};
+    return button_box(text, pair, ButtonKeys{1, 2, 2});
   }
 };
 

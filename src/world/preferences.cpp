@@ -1,5 +1,7 @@
 #include "world/preferences.h"
 
+#include <algorithm>
+
 #include "platform/fs/fs.h"
 #include "core/engine_state.h"
 #include "world/line_fields.h"
@@ -39,6 +41,18 @@ Preferences make_start_values() {
 }
 
 }  // namespace
+
+std::vector<std::string> default_path_folders() {
+  std::vector<std::string> folders;
+  for (const char* path : kPathDefaults) {
+    const std::string_view p(path);
+    const size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos) continue;
+    std::string folder(p.substr(0, slash));
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  return folders;
+}
 
 Preferences& preferences() {
   static Preferences p = make_start_values();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vexor {
 
@@ -32,5 +33,10 @@ Preferences& preferences();
 void preferences_read();
 // Writes vexor.ini, then data/curpaths.ini.
 bool preferences_write();
+
+// The folders the remembered paths start in before any was chosen
+// ("projects/myprj", "elements/myele", ...), below the working folder,
+// each once: a new working folder has them, so every browser opens on one.
+std::vector<std::string> default_path_folders();
 
 }  // namespace vexor

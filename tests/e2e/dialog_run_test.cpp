@@ -89,6 +89,28 @@ TEST_F(DialogRunTest, InputBoxLeftWithEscChangesNothing) {
   EXPECT_EQ(globals[1], 0);
 }
 
+TEST_F(DialogRunTest, EscAnswersAMsgBoxWithCancelOrElseItsLastButton) {
+  struct Case {
+    int style;
+    long long result, button;
+  } cases[] = {
+      {0, 1, 1},  // OK
+      {1, 0, 2},  // OK, Cancel: Cancel
+      {2, 2, 2},  // Yes, No: No
+      {3, 0, 3},  // Yes, No, Cancel: Cancel
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::string dump;
+    ASSERT_EQ(run(once("global_set(0,msg_box(\"Sure?\"," + std::to_string(c.style) + ",0,0))\r\n"), "3 key 1\n",
+                  &dump),
+              0);
+    EXPECT_EQ(test::dump_globals(dump)[0], c.result);
+    EXPECT_NE(dump.find("\"box_answers\": [" + std::to_string(c.button) + "]"), std::string::npos);
+    EXPECT_EQ(test::dump_int(dump, "logic_steps"), 60) << "Esc answered the box, not the run";
+  }
+}
+
 TEST_F(DialogRunTest, MsgBoxAnsweredByClickingTheSecondButton) {
   // Lay the same box out here to find its second button.
   platform::InputScript answer_at_once;

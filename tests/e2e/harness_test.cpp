@@ -24,6 +24,8 @@ TEST(Harness, InitThenRunModeTenWritesNothingButTheJobFileAndTheSettings) {
   EXPECT_EQ(test::list_files(game), before);
 }
 
+// The front-end's run mode 1 on a project that is not there: one default
+// camera, as the editing front-end expects.
 TEST(Harness, RunEndsOnScriptedEscapeOrStepLimitAndDumpsState) {
   test::TempFolder dir;
   dir.write("esc.txt", "# Esc in step 4\n4 key 1\n");
@@ -37,7 +39,7 @@ TEST(Harness, RunEndsOnScriptedEscapeOrStepLimitAndDumpsState) {
       {{"--steps", "0", "--input", "esc.txt"}, 0},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"run", "none.prj", "--headless", "--dump-state", "dump.json"};
+    std::vector<std::string> args{"job", "--mode", "1", "--project", "none.prj", "--headless", "--dump-state", "dump.json"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     ASSERT_EQ(test::run_vexor(dir.path(), args), 0);
     std::string dump = dir.read("dump.json");
@@ -54,8 +56,8 @@ TEST(Harness, BadCommandLinesAndScriptsAreRefused) {
   EXPECT_EQ(test::run_vexor(dir.path(), {"run"}), 2);
   EXPECT_EQ(test::run_vexor(dir.path(), {"job", "--headless"}), 2);
   EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--steps", "-1"}), 2);
-  EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--headless", "--input", "bad.txt"}), 1);
-  EXPECT_EQ(test::run_vexor(dir.path(), {"run", "a.prj", "--headless", "--input", "missing.txt"}), 1);
+  EXPECT_EQ(test::run_vexor(dir.path(), {"job", "--mode", "1", "--project", "a.prj", "--headless", "--input", "bad.txt"}), 1);
+  EXPECT_EQ(test::run_vexor(dir.path(), {"job", "--mode", "1", "--project", "a.prj", "--headless", "--input", "missing.txt"}), 1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using test::dump_int;
 TEST(NetworkRun, RealtimePacesAHeadlessRunAtTheProjectRate) {
   test::TempFolder dir;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(test::run_vexor(dir.path(), {"run", "none.prj", "--headless", "--realtime", "--steps", "30",
+  ASSERT_EQ(test::run_vexor(dir.path(), {"job", "--mode", "1", "--project", "none.prj", "--headless", "--realtime", "--steps", "30",
                                          "--dump-state", "dump.json"}),
             0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -39,14 +39,16 @@ TEST(NetworkRun, AStartThatCannotConnectAsksWhetherToPlayUnconnected) {
   } cases[] = {
       {"network.ini, launched anyway", true, "", failed, 12},
       {"network.ini, declined", true, "answer 1\nanswer 2\n", failed, 0},
+      {"network.ini, both boxes left with Esc", true, "1 key 1\n3 key 1\n5 key 1\n7 key 1\n", failed, 0},
       {"the dialog with nobody to answer it", false, "", {"Could not connect, launch anyway?"}, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempFolder dir;
+    ASSERT_EQ(test::run_vexor(dir.path(), {"init", "."}), 0);  // boxes drawn and answered by keys
     dir.write("netmode.ini", "\r\n");
     if (c.network_ini) dir.write("network.ini", "[Settings]\r\nMode=1\r\nTimeout=1\r\nSessionName=x\r\n");
-    std::vector<std::string> args = {"run", "none.prj", "--headless", "--steps", "12", "--dump-state", "dump.json"};
+    std::vector<std::string> args = {"job", "--mode", "1", "--project", "none.prj", "--headless", "--steps", "12", "--dump-state", "dump.json"};
     if (!c.script.empty()) {
       dir.write("input.txt", c.script);
       args.insert(args.end(), {"--input", "input.txt"});

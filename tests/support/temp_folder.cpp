@@ -45,8 +45,19 @@ std::string TempFolder::read(const std::string& name) const {
 
 namespace {
 
-// Starts the engine in `folder`; its stderr goes to `errors` when given.
-pid_t spawn_vexor(const std::string& folder, const std::vector<std::string>& args, const std::string& errors) {
+struct SpawnOptions {
+  std::string out, errors;           // files for stdout and stderr, when given
+  std::vector<std::string> unset_env;
+};
+
+// Points descriptor `target` of the child at `path`; false when it cannot.
+bool redirect(const std::string& path, int target) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd >= 0 && ::dup2(fd, target) >= 0;
+}
+
+// Starts the engine in `folder` as `options` say.
+pid_t spawn_vexor(const std::string& folder, const std::vector<std::string>& args, const SpawnOptions& options) {
   std::vector<std::string> words{VEXOR_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -55,14 +66,21 @@ pid_t spawn_vexor(const std::string& folder, const std::vector<std::string>& arg
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    if (!errors.empty()) {
-      const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
-    }
+    if (!options.out.empty() && !redirect(options.out, 1)) ::_exit(126);
+    if (!options.errors.empty() && !redirect(options.errors, 2)) ::_exit(126);
+    for (const std::string& name : options.unset_env) ::unsetenv(name.c_str());
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;
+}
+
+std::string read_and_remove(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(path);
+  return text;
 }
 
 // The resident memory of a running process in megabytes; 0 once it is gone.
@@ -76,7 +94,22 @@ long resident_mb(pid_t pid) {
 }  // namespace
 
 int start_vexor(const std::string& folder, const std::vector<std::string>& args) {
-  return spawn_vexor(folder, args, "");
+  return spawn_vexor(folder, args, {});
+}
+
+int start_vexor_logged(const std::string& folder, const std::vector<std::string>& args, const std::string& out,
+                       const std::string& err) {
+  return spawn_vexor(folder, args, {folder + out, folder + err, {}});
+}
+
+CapturedRun run_vexor_captured(const std::string& folder, const std::vector<std::string>& args,
+                               const std::vector<std::string>& unset_env) {
+  const std::string out = folder + "captured-stdout.txt", err = folder + "captured-stderr.txt";
+  CapturedRun run;
+  run.status = wait_vexor(spawn_vexor(folder, args, {out, err, unset_env}));
+  run.out = read_and_remove(out);
+  run.err = read_and_remove(err);
+  return run;
 }
 
 int wait_vexor(int pid) {
@@ -88,7 +121,7 @@ int wait_vexor(int pid) {
 WatchedRun run_vexor_watched(const std::string& folder, const std::vector<std::string>& args,
                              int kill_after_seconds, long kill_above_mb) {
   const std::string errors = folder + "watched-stderr.txt";
-  const pid_t pid = spawn_vexor(folder, args, errors);
+  const pid_t pid = spawn_vexor(folder, args, {"", errors, {}});
   WatchedRun run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kill_after_seconds);
   int status = 0;
@@ -104,9 +137,7 @@ WatchedRun run_vexor_watched(const std::string& folder, const std::vector<std::s
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peak_rss_mb = usage.ru_maxrss / 1024;
-  std::ifstream in(errors);
-  run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::filesystem::remove(errors);
+  run.errors = read_and_remove(errors);
   return run;
 }
 
@@ -132,13 +163,17 @@ std::vector<std::string> list_files(const std::string& folder) {
 #define VEXOR_TEST_ASAN 1
 #endif
 
-long engine_memory_ceiling_mb(long plain_mb) {
+bool address_sanitizer_build() {
 #if defined(VEXOR_TEST_ASAN)
-  constexpr long kSanitizerAllowanceMb = 700;
-  return plain_mb + kSanitizerAllowanceMb;
+  return true;
 #else
-  return plain_mb;
+  return false;
 #endif
+}
+
+long engine_memory_ceiling_mb(long plain_mb) {
+  constexpr long kSanitizerAllowanceMb = 700;
+  return address_sanitizer_build() ? plain_mb + kSanitizerAllowanceMb : plain_mb;
 }
 
 }  // namespace vexor::test

@@ -348,23 +348,35 @@ bool make_directories(std::string_view path) {
   return !ec;
 }
 
-bool copy_tree(std::string_view from, std::string_view to) {
+bool copy_tree(std::string_view from, std::string_view to, std::string* why) {
   namespace stdfs = std::filesystem;
   std::error_code ec;
   stdfs::path src(slashes_forward(from)), dst(slashes_forward(to));
+  auto fail = [&](const stdfs::path& at) {
+    if (why) *why = at.string() + ": " + ec.message();
+    return false;
+  };
+  // create_directories does not complain about a file where the folder should be.
+  if (stdfs::exists(dst, ec) && !stdfs::is_directory(dst, ec)) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+    return fail(dst);
+  }
   stdfs::create_directories(dst, ec);
-  if (ec) return false;
-  for (auto it = stdfs::recursive_directory_iterator(src, ec); !ec && it != stdfs::recursive_directory_iterator();
-       it.increment(ec)) {
+  if (ec) return fail(dst);
+  auto it = stdfs::recursive_directory_iterator(src, ec);
+  if (ec) return fail(src);
+  while (it != stdfs::recursive_directory_iterator()) {
     stdfs::path target = dst / stdfs::relative(it->path(), src);
     if (it->is_directory()) {
       stdfs::create_directories(target, ec);
     } else {
       stdfs::copy_file(it->path(), target, stdfs::copy_options::overwrite_existing, ec);
     }
-    if (ec) return false;
+    if (ec) return fail(target);
+    it.increment(ec);
+    if (ec) return fail(src);
   }
-  return !ec;
+  return true;
 }
 
 std::string current_folder() {

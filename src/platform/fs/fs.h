@@ -94,8 +94,9 @@ std::string temporary_prefix(std::string_view name);
 
 bool remove_file(std::string_view path);
 bool make_directories(std::string_view path);
-// Copies every file below `from` into `to`, creating folders; false on the first failure.
-bool copy_tree(std::string_view from, std::string_view to);
+// Copies every file below `from` into `to`, creating folders; false on the
+// first failure, with the path and the system's reason in `why` when given.
+bool copy_tree(std::string_view from, std::string_view to, std::string* why = nullptr);
 
 // The process's current folder with `/` separators and a trailing `/`.
 std::string current_folder();

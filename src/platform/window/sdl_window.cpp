@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/window/display_library_messages.h"
@@ -280,9 +282,21 @@ class SdlWindow final : public Window {
 std::unique_ptr<Window> open_sdl_window(bool windowed, std::string* error) {
   // Joysticks are read whether or not the window has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Ctrl-C and SIGTERM are the engine's own to handle (platform/signals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   route_display_library_messages();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-    if (error) *error = std::string("cannot open a display: ") + SDL_GetError();
+    if (error) *error = SDL_GetError();
+    return nullptr;
+  }
+  // Finding no display, SDL falls back to a driver that shows nothing; a
+  // game nobody can see is only wanted when that driver was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (error) *error = std::string("DISPLAY and WAYLAND_DISPLAY name no display; SDL found only its ") + driver +
+                        " driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     return nullptr;
   }
   // Smooth scaling of the picture to the window.
