@@ -86,8 +86,9 @@ std::vector<Shape> shapes(const BuiltinRow& row) {
   // and the widest.
   const std::pair<int32_t, int32_t> bounds[] = {{0, 10}, {10, 0}, {5, 5}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
                                                 {-1, -1}};
-  for (auto [k1, k2] : bounds) {
+  for (const auto& bound : bounds) {
     if (n < 2) break;
+    const int32_t k1 = bound.first, k2 = bound.second;  // named, so lambdas can capture them
     out.push_back({"constants after the first", {"r=" + call("a", literal(k1), literal(k2))},
                    [h, k1, k2](int32_t a, int32_t, int32_t, int32_t self) { return h(a, k1, k2, 0, 0, self); }});
     out.push_back({"a constant first", {"r=" + call(literal(k1), "b", "c")},
