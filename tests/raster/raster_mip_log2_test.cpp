@@ -45,6 +45,10 @@ TEST(RasterMipLog2, MatchesFrexpForm) {
   for (float x : {0.0f, -0.0f, -1.0f, -std::numeric_limits<float>::denorm_min(),
                   std::numeric_limits<float>::quiet_NaN()})
     EXPECT_EQ(log2_fixed8(x), -(1 << 20)) << x;
+  // A footprint that overflowed to infinity takes the smallest level; the
+  // frexp form would convert infinity to int.
+  EXPECT_EQ(log2_fixed8(std::numeric_limits<float>::infinity()), 1 << 20);
+  EXPECT_GT(log2_fixed8(std::numeric_limits<float>::infinity()), log2_fixed8(std::numeric_limits<float>::max()));
 }
 
 }  // namespace
