@@ -17,5 +17,10 @@ else
   targets=()
 fi
 source scripts/compiler_cache.sh
-cmake -S . -B build -G Ninja -DVEXOR_WERROR=ON "${launcher[@]}" "${options[@]}" >/dev/null
+# Optimised with line tables and function names (-g1): enough for
+# backtraces and profiles, and a quarter less compiling than full debug
+# information, which a Debug tree of one's own has.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "${launcher[@]}" "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)" "${targets[@]}"
