@@ -16,8 +16,6 @@ const char* const kUsage =
     "options: --headless --realtime --window --steps N --input FILE --dump-state FILE\n"
     "         --screenshot FILE.png [--screenshot-step K] --audio-out FILE.wav --args \"/n ...\"\n";
 
-const char* const kVersionText = "Vexor 5.1\n";
-
 namespace {
 
 bool to_int64(const std::string& text, int64_t* out) {

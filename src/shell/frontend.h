@@ -35,7 +35,5 @@ struct Invocation {
 std::optional<Invocation> parse_invocation(const std::vector<std::string>& args, std::string* error);
 
 extern const char* const kUsage;
-// The engine's name and version, as --version prints it.
-extern const char* const kVersionText;
 
 }  // namespace vexor

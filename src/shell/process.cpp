@@ -63,21 +63,16 @@ int init_working_folder(const std::string& folder) {
     return 1;
   }
   std::string why;
-  if (!fs::copy_tree(kit, folder, &why)) {
-    std::fprintf(stderr, "vexor: cannot lay out %s as a working folder: %s\n", folder.c_str(), why.c_str());
-    return 1;
+  if (fs::copy_tree(kit, folder, &why)) {
+    // The folders the editing tools' browsers open on, and the engine's own.
+    std::vector<std::string> subs = default_path_folders();
+    subs.push_back("temp");
+    for (const std::string& sub : subs)
+      if (!fs::make_directories(folder + "/" + sub)) why = "cannot make " + folder + "/" + sub;
   }
-  // The folders the editing tools' browsers open on, and the engine's own.
-  std::vector<std::string> subs = default_path_folders();
-  subs.insert(subs.end(), {"brains", "temp", "projects", "tracks"});
-  for (const std::string& sub : subs) {
-    if (!fs::make_directories(folder + "/" + sub)) {
-      std::fprintf(stderr, "vexor: cannot lay out %s as a working folder: cannot make %s/%s\n", folder.c_str(),
-                   folder.c_str(), sub.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  if (why.empty()) return 0;
+  std::fprintf(stderr, "vexor: cannot lay out %s as a working folder: %s\n", folder.c_str(), why.c_str());
+  return 1;
 }
 
 // `vexor run` checks what it was given before it writes runmode.ini: a
@@ -236,7 +231,7 @@ int process_main(int argc, char** argv) {
   using Command = Invocation::Command;
   switch (inv->command) {
     case Command::kHelp: std::fputs(kUsage, stdout); return 0;
-    case Command::kVersion: std::fputs(kVersionText, stdout); return 0;
+    case Command::kVersion: std::printf("%s\n", platform::kEngineTitle); return 0;
     case Command::kInit: return init_working_folder(inv->init_folder);
     case Command::kRun:
       if (!check_run_job(*inv->job)) return 1;

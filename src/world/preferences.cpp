@@ -1,6 +1,7 @@
 #include "world/preferences.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/fs/fs.h"
 #include "core/engine_state.h"
@@ -23,6 +24,7 @@ constexpr const char* kPathDefaults[kRememberedPathLines] = {
     "images/jeep006_.pcx",   "images/jeep001_.pcx",   "images/jeep003_.pcx",
 };
 constexpr int kEmptyPathLine = 14;
+constexpr const char* kTrackPathDefault = "tracks/default_.i3d";
 constexpr int kNamePathLine = 17;
 
 std::string engine_file() { return engine().data_folder + "vexor.ini"; }
@@ -44,7 +46,9 @@ Preferences make_start_values() {
 
 std::vector<std::string> default_path_folders() {
   std::vector<std::string> folders;
-  for (const char* path : kPathDefaults) {
+  std::vector<const char*> paths(std::begin(kPathDefaults), std::end(kPathDefaults));
+  paths.push_back(kTrackPathDefault);
+  for (const char* path : paths) {
     const std::string_view p(path);
     const size_t slash = p.rfind('/');
     if (slash == std::string_view::npos) continue;
@@ -82,7 +86,7 @@ void preferences_read() {
       p.paths[line - 1] = line == kEmptyPathLine ? "" : line == kNamePathLine ? def : folder + def;
     }
   }
-  p.last_track_path = folder + "tracks/default_.i3d";
+  p.last_track_path = folder + kTrackPathDefault;
 }
 
 bool preferences_write() {

@@ -34,9 +34,10 @@ void preferences_read();
 // Writes vexor.ini, then data/curpaths.ini.
 bool preferences_write();
 
-// The folders the remembered paths start in before any was chosen
-// ("projects/myprj", "elements/myele", ...), below the working folder,
-// each once: a new working folder has them, so every browser opens on one.
+// The folders the remembered paths and the track path start in before any
+// was chosen ("projects/myprj", "elements/myele", "tracks", ...), below the
+// working folder, each once: a new working folder has them, so every
+// browser opens on one.
 std::vector<std::string> default_path_folders();
 
 }  // namespace vexor
